@@ -1,0 +1,87 @@
+#include "common/proceso.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#ifndef IXO_VERSION
+#define IXO_VERSION "1.0.0"
+#endif
+
+namespace ixo::proceso {
+
+namespace {
+struct Estado {
+    std::string argv0;
+    std::string linea;
+    std::string nombre;
+};
+Estado& E() {
+    static Estado e;
+    return e;
+}
+
+std::filesystem::path CarpetaEjecutable() {
+    std::error_code ec;
+#ifdef __linux__
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return p.parent_path();
+#endif
+    if (!E().argv0.empty()) {
+        auto p2 = std::filesystem::absolute(E().argv0, ec);
+        if (!ec) return p2.parent_path();
+    }
+    return std::filesystem::current_path(ec);
+}
+}  // namespace
+
+void Iniciar(int argc, char** argv) {
+    if (argc > 0 && argv[0]) E().argv0 = argv[0];
+    std::string linea;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) linea += ' ';
+        linea += argv[i];
+    }
+    E().linea = linea;
+}
+
+std::string LineaComandos() { return E().linea; }
+void EstablecerLineaComandos(std::string linea) { E().linea = std::move(linea); }
+
+std::optional<std::string> Entorno(const std::string& nombre) {
+    const char* v = std::getenv(nombre.c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+std::filesystem::path CarpetaAplicacion() {
+    if (auto v = Entorno("CONSULTAIXO_APPDIR"); v && !v->empty()) return std::filesystem::path(*v);
+    return CarpetaEjecutable();
+}
+
+std::filesystem::path CarpetaDatos() {
+    if (auto v = Entorno("CONSULTAIXO_DATA"); v && !v->empty()) return std::filesystem::path(*v);
+    return CarpetaAplicacion() / "datos";
+}
+
+std::string NombreEjecutable() {
+    if (!E().nombre.empty()) return E().nombre;
+    std::error_code ec;
+#ifdef __linux__
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return p.stem().string();
+#endif
+    if (!E().argv0.empty()) return std::filesystem::path(E().argv0).stem().string();
+    return "consultaixo";
+}
+
+void EstablecerNombreEjecutable(std::string nombre) { E().nombre = std::move(nombre); }
+
+std::string Version() { return IXO_VERSION; }
+
+std::string CarpetaConBarra(const std::string& carpeta) {
+    const char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (!carpeta.empty() && (carpeta.back() == sep || carpeta.back() == '/')) return carpeta;
+    return carpeta + sep;
+}
+
+}  // namespace ixo::proceso

@@ -1,0 +1,132 @@
+#pragma once
+// Database platform: connections, statements, recordsets, transactions and schema rowsets in
+// the manner of the OLE DB layer the suite was written for. The provider is chosen from the
+// connection string (see provider.h). Failures add items to Errors() and raise ErrorEjecucion
+// with the first item's Number; nothing else escapes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/variant.h"
+#include "data/platform/errors.h"
+
+namespace ixo::db {
+
+enum CursorTypeEnum : int { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum LockTypeEnum : int { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3, adLockBatchOptimistic = 4 };
+enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
+enum ObjectStateEnum : int { adStateClosed = 0, adStateOpen = 1 };
+enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
+
+class Recordset;
+class ProviderConnection;  // provider.h
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void SetConnectionTimeout(int segundos);
+    void SetCommandTimeout(int segundos);
+    void SetCursorLocation(int ubicacion);
+    int ConnectionTimeout() const;
+    int CommandTimeout() const;
+    int CursorLocation() const;
+
+    // Opens with a connection string; 3705 when already open. Clears Errors() first.
+    void Open(const std::string& connectionString);
+    void Close();                                  // 3704 when already closed
+    int State() const;                             // adStateClosed / adStateOpen
+    const std::string& ConnectionString() const;   // as given to Open
+    void SetDefaultDatabase(const std::string& nombre);
+    // DBMS name read once from the live connection ("SQLite", "Microsoft SQL Server", "Oracle" ...).
+    std::string Dbms() const;
+
+    // Runs a statement (or a batch joined by line breaks). recordsAffected receives the count of
+    // rows the last action statement changed (-1 when none). The result set of the last
+    // statement that returned rows comes back as a read-only forward-only recordset, or nullptr.
+    std::unique_ptr<Recordset> Execute(const std::string& sql, std::int32_t& recordsAffected);
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    // adSchemaTables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE.
+    // adSchemaColumns: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION,
+    //   DATA_TYPE, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH.
+    // Restrictions follow the same order (catalogue, schema, table, column/type); Empty skips one.
+    std::unique_ptr<Recordset> OpenSchema(int schema, const std::vector<Variant>& restrictions = {});
+
+    Errors& GetErrors();
+    const Errors& GetErrors() const;
+
+    // For providers and recordsets only.
+    std::shared_ptr<ProviderConnection> Provider() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+class Field {
+public:
+    const std::string& Name() const { return name_; }
+    const Variant& Value() const { return value_; }
+    void SetValue(Variant v);
+    // Declared size for text columns (0 when unknown) and whether it may be Null.
+    int DefinedSize() const { return definedSize_; }
+
+private:
+    friend class Recordset;
+    std::string name_;
+    Variant value_;
+    int definedSize_ = 0;
+    Recordset* owner_ = nullptr;
+};
+
+class ProviderCursor;  // provider.h
+
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // Opens a query on a connection. Cursor type 0 with lock 1 reads forward only; 2/1-3 with
+    // lock 3 allows AddNew/Update/Delete on a single-table query. 3705 when already open.
+    void Open(const std::string& source, Connection& cnn, int cursorType = adOpenForwardOnly,
+              int lockType = adLockReadOnly, int options = -1);
+    int State() const;
+    void Close();          // 3704 when closed
+    void CancelUpdate();   // drops a pending AddNew or edit
+
+    bool BOF() const;
+    bool EOF() const;
+    void MoveNext();       // 3021 at end of file
+    void MoveFirst();
+    std::int32_t RecordCount() const;  // -1 when the cursor cannot tell
+
+    std::size_t FieldCount() const;
+    Field& Fields(std::size_t indice);
+    Field& Fields(const std::string& nombre);  // case-insensitive; 3265 when unknown
+    const Variant& operator[](const std::string& nombre) { return Fields(nombre).Value(); }
+
+    void AddNew();
+    void Update();         // writes the pending new row or the edited current row
+    void Delete();         // deletes the current row
+
+    // For providers: installs the cursor that serves this recordset.
+    void Attach(std::shared_ptr<ProviderCursor> cursor, std::shared_ptr<ProviderConnection> cnn, Errors* errors);
+
+private:
+    friend class Field;
+    void MarkEdited(Field& f);
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace ixo::db
