@@ -1,0 +1,10 @@
+#include "common/definiciones.h"
+
+namespace ixo {
+
+clsDefiniciones& Definiciones() {
+    static clsDefiniciones d;
+    return d;
+}
+
+}  // namespace ixo
