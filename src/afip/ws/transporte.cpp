@@ -1,0 +1,274 @@
+#include "afip/ws/transporte.h"
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include "common/proceso.h"
+
+namespace ixo::afip::ws {
+namespace {
+
+std::atomic<int> gSeguridadReducida{-1};  // -1: not decided, read the environment
+
+void IniciarCurl() {
+    static std::once_flag una;
+    std::call_once(una, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Process-wide cache of trust stores, by file ("" = system). A file is reloaded only when its
+// size or modification time changed.
+struct EntradaAlmacen {
+    X509_STORE* almacen = nullptr;
+    std::filesystem::file_time_type mtime{};
+    std::uintmax_t tamano = 0;
+};
+std::mutex gMutexAlmacenes;
+std::map<std::string, EntradaAlmacen>& Almacenes() {
+    static auto* m = new std::map<std::string, EntradaAlmacen>();  // lives until exit
+    return *m;
+}
+
+std::string ErrorOpenSsl() {
+    std::string r;
+    while (unsigned long e = ERR_get_error()) {
+        char buf[256];
+        ERR_error_string_n(e, buf, sizeof buf);
+        if (!r.empty()) r += "; ";
+        r += buf;
+    }
+    return r;
+}
+
+// Returns an up-referenced store, or nullptr with the message in `error`.
+X509_STORE* ObtenerAlmacen(const std::string& archivo, std::string& error) {
+    std::lock_guard lock(gMutexAlmacenes);
+    EntradaAlmacen nueva;
+    if (!archivo.empty()) {
+        std::error_code ec;
+        nueva.tamano = std::filesystem::file_size(archivo, ec);
+        if (!ec) nueva.mtime = std::filesystem::last_write_time(archivo, ec);
+        if (ec) {
+            error = "No se encuentra el archivo de autoridades certificantes \"" + archivo +
+                    "\", verifiquelo y vuelva a intentarlo";
+            return nullptr;
+        }
+    }
+    auto& m = Almacenes();
+    auto it = m.find(archivo);
+    if (it != m.end() && it->second.tamano == nueva.tamano && it->second.mtime == nueva.mtime) {
+        X509_STORE_up_ref(it->second.almacen);
+        return it->second.almacen;
+    }
+    X509_STORE* s = X509_STORE_new();
+    ERR_clear_error();
+    if (archivo.empty()) {
+        X509_STORE_set_default_paths(s);
+    } else if (X509_STORE_load_file(s, archivo.c_str()) != 1 || X509_STORE_get0_objects(s) == nullptr ||
+               sk_X509_OBJECT_num(X509_STORE_get0_objects(s)) == 0) {
+        error = "El archivo de autoridades certificantes \"" + archivo +
+                "\" no se puede leer o no contiene certificados en formato PEM (" + ErrorOpenSsl() + ")";
+        X509_STORE_free(s);
+        return nullptr;
+    }
+    if (it != m.end()) X509_STORE_free(it->second.almacen);
+    nueva.almacen = s;
+    m[archivo] = nueva;
+    X509_STORE_up_ref(s);
+    return s;
+}
+
+std::string Anfitrion(const std::string& url) {
+    auto p = url.find("://");
+    std::string resto = p == std::string::npos ? url : url.substr(p + 3);
+    resto = resto.substr(0, resto.find_first_of("/?#"));
+    return resto;
+}
+
+}  // namespace
+
+void PermitirSeguridadTlsReducida(bool permitir) { gSeguridadReducida = permitir ? 1 : 0; }
+
+bool SeguridadTlsReducida() {
+    int v = gSeguridadReducida.load();
+    if (v < 0) {
+        auto e = proceso::Entorno("CONSULTAIXO_AFIP_TLS_NIVEL");
+        v = (e && *e == "1") ? 1 : 0;
+        gSeguridadReducida = v;
+    }
+    return v == 1;
+}
+
+struct ClienteHttps::Impl {
+    CURL* curl = nullptr;
+    X509_STORE* almacen = nullptr;
+    std::string archivoCA;
+    bool reducida = false;
+    long tiempoEspera = 60;
+    std::string proxy;
+    long conexiones = 0;
+    char errbuf[CURL_ERROR_SIZE] = {};
+
+    static CURLcode PrepararCtx(CURL*, void* sslctx, void* datos) {
+        auto* self = static_cast<Impl*>(datos);
+        auto* ctx = static_cast<SSL_CTX*>(sslctx);
+        if (self->almacen) {
+            X509_STORE_up_ref(self->almacen);
+            SSL_CTX_set_cert_store(ctx, self->almacen);
+        }
+        if (self->reducida) SSL_CTX_set_security_level(ctx, 1);
+        return CURLE_OK;
+    }
+
+    static size_t Escribir(char* datos, size_t tam, size_t n, void* destino) {
+        static_cast<std::string*>(destino)->append(datos, tam * n);
+        return tam * n;
+    }
+};
+
+ClienteHttps::ClienteHttps() : p_(std::make_unique<Impl>()) {
+    IniciarCurl();
+    p_->curl = curl_easy_init();
+    if (!p_->curl) throw std::runtime_error("libcurl no pudo crear una conexión");
+    CURL* c = p_->curl;
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    // No file or folder for libcurl to load: the store comes from PrepararCtx, loaded once.
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &Impl::PrepararCtx);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, p_.get());
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, p_->errbuf);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::Escribir);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "ConsultaIxo");
+}
+
+ClienteHttps::~ClienteHttps() {
+    if (p_->curl) curl_easy_cleanup(p_->curl);
+    if (p_->almacen) X509_STORE_free(p_->almacen);
+}
+
+std::string ClienteHttps::Preparar(const std::string& archivoCA) {
+    std::string error;
+    X509_STORE* s = ObtenerAlmacen(archivoCA, error);
+    if (!s) return error;
+    const bool reducida = SeguridadTlsReducida();
+    if (s == p_->almacen && reducida == p_->reducida) {
+        X509_STORE_free(s);  // same anchors: nothing to do, the kept-alive connection stays
+        return {};
+    }
+    if (p_->almacen) {
+        X509_STORE_free(p_->almacen);
+        // An open connection was verified against other anchors: do not reuse it.
+        curl_easy_setopt(p_->curl, CURLOPT_FRESH_CONNECT, 1L);
+    }
+    p_->almacen = s;
+    p_->archivoCA = archivoCA;
+    p_->reducida = reducida;
+    return {};
+}
+
+const std::string& ClienteHttps::ArchivoCA() const { return p_->archivoCA; }
+
+void ClienteHttps::TiempoEspera(long segundos) { p_->tiempoEspera = segundos > 0 ? segundos : 60; }
+
+void ClienteHttps::Proxy(const std::string& proxy) { p_->proxy = proxy; }
+
+long ClienteHttps::ConexionesNuevas() const { return p_->conexiones; }
+
+ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
+    ResultadoHttp r;
+    CURL* c = p_->curl;
+    curl_slist* cab = nullptr;
+    cab = curl_slist_append(cab, "Content-Type: text/xml; charset=utf-8");
+    cab = curl_slist_append(cab, ("SOAPAction: \"" + soapAction + "\"").c_str());
+    cab = curl_slist_append(cab, "Expect:");  // no 100-continue round trip
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cab);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, cuerpo.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.cuerpo);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, p_->tiempoEspera);
+    curl_easy_setopt(c, CURLOPT_PROXY, p_->proxy.empty() ? nullptr : p_->proxy.c_str());
+    p_->errbuf[0] = '\0';
+
+    const CURLcode cc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 0L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(cab);
+    long nuevas = 0;
+    curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &nuevas);
+    p_->conexiones += nuevas;
+
+    r.codigoCurl = cc;
+    r.detalle = p_->errbuf[0] ? p_->errbuf : curl_easy_strerror(cc);
+    if (cc == CURLE_OK) {
+        r.respondio = true;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.estado);
+        r.detalle.clear();
+        return r;
+    }
+    const std::string host = Anfitrion(url);
+    const std::string anclas = p_->archivoCA.empty() ? std::string("el almacén de certificados del sistema")
+                                                     : "el archivo \"" + p_->archivoCA + "\"";
+    switch (cc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            r.mensaje = "No se encuentra el servidor " + host +
+                        ". Verifique la conexión a Internet y la dirección configurada del servicio";
+            break;
+        case CURLE_COULDNT_CONNECT:
+            r.mensaje = "No se pudo conectar con el servicio de AFIP en " + host +
+                        ". Verifique la conexión a Internet y la dirección configurada; si AFIP está fuera de "
+                        "servicio, vuelva a intentarlo más tarde";
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            r.mensaje = "El servicio de AFIP (" + host + ") no respondió en " + std::to_string(p_->tiempoEspera) +
+                        " segundos. Vuelva a intentarlo más tarde";
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            r.mensaje = "No se pudo verificar la identidad del servidor " + host + " (" + r.detalle +
+                        "). Se confió en " + anclas +
+                        "; verifique ese archivo de autoridades certificantes y la fecha y hora de esta computadora";
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+            if (r.detalle.find("dh key too small") != std::string::npos ||
+                r.detalle.find("key too small") != std::string::npos) {
+                r.mensaje = "El servidor " + host +
+                            " usa una clave de cifrado demasiado corta, que esta computadora rechaza por "
+                            "seguridad. Puede permitirla sólo para AFIP con la variable de entorno "
+                            "CONSULTAIXO_AFIP_TLS_NIVEL=1";
+            } else {
+                r.mensaje = "Falló la conexión segura con " + host + " (" + r.detalle +
+                            "). Verifique la dirección configurada y la fecha y hora de esta computadora";
+            }
+            break;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            r.mensaje = "La conexión con el servicio de AFIP (" + host +
+                        ") se cortó antes de recibir la respuesta completa. Vuelva a intentarlo; si se repite, "
+                        "el servicio de AFIP puede estar con problemas";
+            break;
+        default:
+            r.mensaje = "Falló la comunicación con el servicio de AFIP (" + host + "): " + r.detalle;
+    }
+    return r;
+}
+
+}  // namespace ixo::afip::ws
