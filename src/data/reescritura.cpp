@@ -1,0 +1,420 @@
+#include "data/reescritura.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/errores.h"
+#include "common/generales.h"
+#include "common/texto.h"
+#include "common/variant.h"
+
+namespace ixo::datos {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+char MayusAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool IgualSinMayus(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (MayusAscii(a[i]) != MayusAscii(b[i])) return false;
+    return true;
+}
+
+// The patterns are ASCII, so folding only ASCII letters keeps byte offsets exact.
+std::size_t BuscarSinMayus(std::string_view s, std::string_view q, std::size_t desde) {
+    if (q.empty() || q.size() > s.size()) return npos;
+    for (std::size_t i = desde; i + q.size() <= s.size(); ++i)
+        if (IgualSinMayus(s.substr(i, q.size()), q)) return i;
+    return npos;
+}
+
+bool Contiene(std::string_view s, std::string_view q) { return BuscarSinMayus(s, q, 0) != npos; }
+
+std::string Reemplazar(std::string_view s, std::string_view que, std::string_view por) {
+    std::string out;
+    std::size_t i = 0;
+    for (std::size_t p; (p = BuscarSinMayus(s, que, i)) != npos; i = p + que.size()) {
+        out.append(s.substr(i, p - i));
+        out.append(por);
+    }
+    out.append(s.substr(i));
+    return out;
+}
+
+// Pieces of a statement: plain text and quoted literals ('' inside a literal is a quote).
+struct Tramo {
+    std::size_t ini, fin;
+    bool literal;
+    bool cerrado;  // literal with its closing quote
+};
+
+std::vector<Tramo> Tramos(std::string_view s) {
+    std::vector<Tramo> t;
+    std::size_t ini = 0, i = 0;
+    while (i < s.size()) {
+        if (s[i] != '\'') { ++i; continue; }
+        if (i > ini) t.push_back({ini, i, false, false});
+        std::size_t j = i + 1;
+        bool cerrado = false;
+        for (;;) {
+            std::size_t q = s.find('\'', j);
+            if (q == npos) { j = s.size(); break; }
+            if (q + 1 < s.size() && s[q + 1] == '\'') { j = q + 2; continue; }
+            j = q + 1;
+            cerrado = true;
+            break;
+        }
+        t.push_back({i, j, true, cerrado});
+        i = ini = j;
+    }
+    if (ini < s.size()) t.push_back({ini, s.size(), false, false});
+    return t;
+}
+
+bool EsDeIdentificador(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '@' ||
+           c == '#' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// `que` at a word start outside literals; with `finDePalabra` it must also end a word.
+std::size_t BuscarPalabra(std::string_view s, std::string_view que, std::size_t desde, bool finDePalabra) {
+    for (std::size_t p = BuscarFueraDeComillas(s, que, desde); p != npos; p = BuscarFueraDeComillas(s, que, p + 1)) {
+        if (p > 0 && EsDeIdentificador(s[p - 1])) continue;
+        std::size_t f = p + que.size();
+        if (finDePalabra && f < s.size() && EsDeIdentificador(s[f])) continue;
+        return p;
+    }
+    return npos;
+}
+
+// A quoted literal Oracle should get as a date: day/month/year (with "/" or "-") or
+// year-month-day, optionally followed by a time of day.
+bool LeerFecha(std::string_view t, FechaHora& f) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    auto numero = [&](std::size_t& i, int minimo, int maximo, int& out) {
+        std::size_t ini = i;
+        int v = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9' && static_cast<int>(i - ini) < maximo) v = v * 10 + (t[i++] - '0');
+        out = v;
+        return static_cast<int>(i - ini) >= minimo;
+    };
+    std::size_t i = 0;
+    int a, b, c;
+    if (!numero(i, 1, 4, a) || i >= t.size() || (t[i] != '/' && t[i] != '-')) return false;
+    char sep = t[i++];
+    bool anioPrimero = i == 5;
+    if (!numero(i, 1, 2, b) || i >= t.size() || t[i] != sep) return false;
+    ++i;
+    if (anioPrimero) {
+        if (!numero(i, 1, 2, c)) return false;
+        f = {a, b, c};
+    } else {
+        std::size_t ini = i;
+        if (!numero(i, 4, 4, c) || i - ini != 4 || a > 99) return false;
+        f = {c, b, a};
+    }
+    if (i < t.size()) {
+        if (t[i] != ' ') return false;
+        ++i;
+        if (!numero(i, 1, 2, f.hora) || i >= t.size() || t[i] != ':') return false;
+        ++i;
+        if (!numero(i, 2, 2, f.minuto)) return false;
+        if (i < t.size()) {
+            if (t[i] != ':') return false;
+            ++i;
+            if (!numero(i, 2, 2, f.segundo)) return false;
+        }
+        if (i != t.size()) return false;
+    }
+    return f.Valida();
+}
+
+struct Regla {
+    const char* que;
+    const char* por;
+};
+
+std::string AplicarReglas(std::string t, std::initializer_list<Regla> reglas) {
+    for (const Regla& r : reglas) t = ReemplazarFueraDeComillas(t, r.que, r.por);
+    return t;
+}
+
+// The five delimiter forms of a restricted view: after a blank or "(", before a blank or ".";
+// after "," only before ".".
+std::string Sinonimo(std::string t, const std::string& tabla, const std::string& vista) {
+    const std::pair<std::string, std::string> formas[] = {
+        {" " + tabla + " ", " " + vista + " "}, {"(" + tabla + " ", "(" + vista + " "},
+        {" " + tabla + ".", " " + vista + "."}, {"(" + tabla + ".", "(" + vista + "."},
+        {"," + tabla + ".", "," + vista + "."},
+    };
+    for (const auto& [que, por] : formas) t = ReemplazarFueraDeComillas(t, que, por);
+    return t;
+}
+
+}  // namespace
+
+std::string ReemplazarFueraDeComillas(std::string_view s, std::string_view que, std::string_view por) {
+    if (que.empty()) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    for (const Tramo& t : Tramos(s)) {
+        std::string_view pieza = s.substr(t.ini, t.fin - t.ini);
+        if (t.literal) out.append(pieza);
+        else out.append(Reemplazar(pieza, que, por));
+    }
+    return out;
+}
+
+std::size_t BuscarFueraDeComillas(std::string_view s, std::string_view que, std::size_t desde) {
+    for (const Tramo& t : Tramos(s)) {
+        if (t.literal || t.fin <= desde) continue;
+        std::size_t ini = t.ini < desde ? desde : t.ini;
+        std::size_t p = BuscarSinMayus(s.substr(0, t.fin), que, ini);
+        if (p != npos) return p;
+    }
+    return npos;
+}
+
+std::string AplicarSinonimos(std::string_view sql, bool esAdmin, bool confidencialidad) {
+    std::string t(sql);
+    if (!esAdmin && (!Contiene(t, "MV_ASIENTOS") || confidencialidad)) {
+        t = AplicarReglas(t, {{" MA_CUENTAS ", " SS_MA_CUENTAS "},
+                              {"(MA_CUENTAS ", "(SS_MA_CUENTAS "},
+                              {" MA_CUENTAS.", " SS_MA_CUENTAS."},
+                              {"(MA_CUENTAS.", "(SS_MA_CUENTAS."},
+                              {",MA_CUENTAS.", ",SS_MA_CUENTAS."},
+                              {"{MA_CUENTAS.", "{SS_MA_CUENTAS."}});
+        // A statement marked for the administrator tables keeps the real accounts table.
+        if (Contiene(t, "@admin_"))
+            t = AplicarReglas(t, {{"@Admin_MA_CUENTAS", "MA_CUENTAS"}, {"SS_MA_CUENTAS", "MA_CUENTAS"}});
+        t = Sinonimo(t, "V_TA_DEPOSITO", "SS_V_TA_DEPOSITO");
+        t = Sinonimo(t, "MV_ASIENTOS", "SS_MV_ASIENTOS");
+        t = Sinonimo(t, "V_TA_FAMILIAS", "SS_V_TA_FAMILIAS");
+        t = Sinonimo(t, "V_TA_CAJAS", "SS_V_TA_CAJAS");
+        t = Sinonimo(t, "AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO");
+        t = Sinonimo(t, "AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO");
+    }
+    return ReemplazarFueraDeComillas(t, "@Admin_", "");
+}
+
+std::string TraducirOracle(std::string_view valor) {
+    static const clsGenerales generales;
+    if (generales.CantidadPalabras(std::string(valor)) < 2)
+        return IgualSinMayus(valor, "LEN") ? std::string("LENGTH") : std::string(valor);
+
+    std::string t(valor);
+
+    // 1. TOP n becomes a ROWNUM limit in the WHERE clause, before GROUP BY or ORDER BY.
+    if (std::size_t p = BuscarPalabra(t, "top ", 0, false); p != npos) {
+        std::string cabeza = t.substr(0, p);
+        std::string resto = texto::Recortar(std::string_view(t).substr(p + 3));
+        std::size_t blanco = resto.find(' ');
+        std::string n = blanco == npos ? resto : resto.substr(0, blanco);
+        std::string cuerpo = blanco == npos ? std::string() : resto.substr(blanco + 1);
+        std::string cola1, cola2;
+        if (std::size_t g = BuscarFueraDeComillas(t, " GROUP BY "); g != npos) cola1 = t.substr(g);
+        else if (std::size_t o = BuscarFueraDeComillas(t, "ORDER BY "); o != npos) cola2 = t.substr(o);
+        std::string limite =
+            (BuscarFueraDeComillas(t, " WHERE ") != npos ? " AND ROWNUM <= " : " WHERE ROWNUM <= ") + n;
+        for (const std::string& cola : {cola1, cola2}) {
+            std::string c = texto::Recortar(cola);
+            if (!c.empty()) cuerpo = Reemplazar(cuerpo, c, " ");
+        }
+        t = cabeza + " " + cuerpo + " " + limite + " " + cola1 + " " + cola2;
+    }
+
+    // 2, 3.
+    t = AplicarReglas(t, {{" LEN(", " LENGTH("},
+                          {" LEN (", " LENGTH("},
+                          {" LEN  (", " LENGTH("},
+                          {" LEN   (", " LENGTH("},
+                          {" LEN    (", " LENGTH("},
+                          {"[", "\""},
+                          {"]", "\""}});
+
+    // 4. Quoted dates become TO_DATE(...,'DD/MM/YYYY'); a date already written that way is
+    // wrapped twice and unwrapped again below.
+    {
+        std::string out;
+        for (const Tramo& tr : Tramos(t)) {
+            std::string_view pieza = std::string_view(t).substr(tr.ini, tr.fin - tr.ini);
+            if (tr.literal && !tr.cerrado)
+                throw ErrorEjecucion(nro_error::ErrorDeAplicacion,
+                                     "La sentencia tiene una comilla sin cerrar: " + std::string(pieza), "DB_Dll");
+            FechaHora f;
+            if (tr.literal && LeerFecha(pieza.substr(1, pieza.size() - 2), f))
+                out += "TO_DATE('" + f.DiaMesAnio() + "','DD/MM/YYYY')";
+            else
+                out.append(pieza);
+        }
+        t = std::move(out);
+        while (Contiene(t, "TO_DATE(TO_DATE(")) t = Reemplazar(t, "TO_DATE(TO_DATE(", "TO_DATE(");
+        t = Reemplazar(t, "'DD/MM/YYYY'),'DD/MM/YYYY')", "'DD/MM/YYYY')");
+    }
+
+    // 5, 6.
+    t = AplicarReglas(t, {{"Charindex", "InStr"}, {"CONVERT(NVARCHAR,", "TO_CHAR("}, {"CONVERT(INT,", "TO_NUMBER("}});
+
+    // 7. Oracle stores the empty string as NULL.
+    if (std::size_t w = BuscarFueraDeComillas(t, "WHERE "); w != npos) {
+        std::string parte = Reemplazar(std::string_view(t).substr(w), "= ''", " IS NULL ");
+        t = t.substr(0, w) + Reemplazar(parte, "=''", " IS NULL ");
+    }
+
+    // 8. Style 103 of a TO_CHAR conversion is the format 'DD/MM/YYYY'.
+    for (std::size_t q = BuscarFueraDeComillas(t, "103"); q != npos;) {
+        std::size_t par = t.rfind('(', q);
+        if (par != std::string::npos && par >= 7 && IgualSinMayus(std::string_view(t).substr(par - 7, 8), "TO_CHAR(")) {
+            t.replace(q, 3, "'DD/MM/YYYY'");
+            q = BuscarFueraDeComillas(t, "103", q + 12);
+        } else {
+            q = BuscarFueraDeComillas(t, "103", q + 3);
+        }
+    }
+
+    // 9, 10.
+    return AplicarReglas(t, {{"SUBSTRING(", "SUBSTR("}, {"ISNULL(", "NVL("}});
+}
+
+std::string NormalizarLoteOracle(std::string_view lote) {
+    return AplicarReglas(std::string(lote), {{"SET NOCOUNT ON", ""},
+                                             {"SET NOCOUNT OFF", ""},
+                                             {" GO ", " "},
+                                             {"\r\nGO ", " "},
+                                             {"\r\nGO ", " "},
+                                             {"\r\nGO\r\n", " "},
+                                             {"\r", " "},
+                                             {"\r\n", " "},
+                                             {"BEGIN TRANSACTION", "SET TRANSACTION"},
+                                             {"BEGIN TRANS", "SET TRANSACTION"},
+                                             {"COMMIT TRANSACTION", "COMMIT"},
+                                             {"COMMIT TRANS", "COMMIT"},
+                                             {"ROLLBACK TRANSACTION", "ROLLBACK"},
+                                             {"ROLLBACK TRANS", "ROLLBACK"}});
+}
+
+const std::vector<std::string>& PalabrasLoteOracle() {
+    static const std::vector<std::string> palabras = {"INSERT ", "DELETE ", "UPDATE ",   "CREATE ",
+                                                      "DROP ",   "ALTER ",  "SET TRANSACTION", "COMMIT",
+                                                      "ROLLBACK", "IF NOT EXIST", "IF EXIST", "GRANT "};
+    return palabras;
+}
+
+std::size_t BuscarPalabraLote(std::string_view texto, std::size_t desde) {
+    std::size_t mejor = npos;
+    for (const std::string& k : PalabrasLoteOracle()) {
+        // "COMMIT" must not start "COMMITTED"; "IF EXIST" is meant to start "IF EXISTS".
+        bool fin = k == "SET TRANSACTION" || k == "COMMIT" || k == "ROLLBACK";
+        std::size_t p = BuscarPalabra(texto, k, desde, fin);
+        if (p < mejor) mejor = p;
+    }
+    return mejor;
+}
+
+std::string FiltrarSentenciaOracle(std::string_view sql) {
+    if (Contiene(sql, "SET NOCOUNT") || Contiene(sql, "IF NOT EXIST")) return {};
+    return std::string(sql);
+}
+
+int ClaseDeDato(const Variant& tipo, bool aceptaComilla) {
+    if (const std::string* s = tipo.SiTexto()) {
+        if (aceptaComilla && *s == "'") return 8;
+        std::string r = texto::Recortar(*s);
+        if (r.empty() || r.size() > 6 || r.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoi(r);
+    }
+    if (tipo.EsNumero()) return static_cast<int>(tipo.Entero());
+    return -1;
+}
+
+namespace {
+bool EsNumerica(int clase) { return clase == 3 || clase == 4 || clase == 5; }
+}  // namespace
+
+std::string SqlExisteEnTabla(bool sinLimite, const std::string& T, const std::string& V, const std::string& C,
+                             int clase, const std::string& condicion) {
+    if (!condicion.empty())
+        return (sinLimite ? "SELECT * FROM " + T + " with(nolock)  " : "SELECT TOP 1 * FROM " + T + " with(nolock) ") +
+               (Contiene(condicion, " WHERE ") ? " " : " WHERE ") + condicion;
+    if (clase == 8)
+        return sinLimite ? "SELECT * FROM " + T + " with(nolock)   WHERE " + C + " ='" + V + "'"
+                         : "SELECT TOP 1  * FROM " + T + " with(nolock)  WHERE LTRIM(RTRIM(" + C + ")) ='" +
+                               texto::Recortar(V) + "'";
+    const std::string prefijo =
+        sinLimite ? "SELECT * FROM " + T + " with(nolock)   WHERE " : "SELECT TOP 1 * FROM " + T + " with(nolock)  WHERE ";
+    if (clase == 7) return prefijo + C + " = " + texto::Recortar(V) + " ";
+    if (EsNumerica(clase)) return prefijo + C + " = " + TextoNumerico(V);
+    return prefijo + C + " = " + V;
+}
+
+std::string SqlDatosTabla(const std::string& T, const std::string& V, const std::string& C, int clase,
+                          const std::string& condicion, bool usaTrim) {
+    const std::string cond = texto::Recortar(condicion);
+    const std::string y = cond.empty() ? "" : " AND ";
+    const std::string P = "SELECT TOP 1 * FROM " + T + " with(nolock)  WHERE ";
+    if (clase == 8 && usaTrim) return P + "LTRIM(RTRIM(" + C + ")) ='" + texto::Recortar(V) + "' " + y + cond;
+    if (clase == 8) return P + C + " ='" + V + "' " + y + cond;
+    if (clase == 7) return P + C + " = #" + texto::Recortar(V) + "# " + y + cond;
+    if (EsNumerica(clase)) return P + C + " = " + TextoNumerico(V) + y + cond;
+    return P + C + " = " + V + y + cond;
+}
+
+std::string SqlBuscaMaximo(const std::string& tabla, const std::string& campo, const std::string& condicion) {
+    std::string sql = "SELECT MAX(" + campo + ") AS MAYOR FROM " + tabla;
+    if (!texto::Recortar(condicion).empty()) sql += " WHERE " + texto::Recortar(condicion);
+    return sql;
+}
+
+std::string SqlBuscaMinimo(const std::string& tabla, const std::string& campo, const std::string& condicion) {
+    std::string sql = "SELECT MIN(" + campo + ") AS MENOR FROM " + tabla + "  with(nolock) ";
+    if (!texto::Recortar(condicion).empty()) sql += " WHERE " + texto::Recortar(condicion);
+    return sql;
+}
+
+std::string SqlBuscaUltimoCodigo(const std::string& tabla, const std::string& campo, const std::string& condicion) {
+    std::string sql = "SELECT MAX(" + campo + ") AS MAYOR FROM " + tabla;
+    if (!texto::Recortar(condicion).empty()) sql += " WHERE " + condicion;
+    return sql;
+}
+
+std::string SqlAddField(const std::string& tabla, const std::string& campo, const std::string& tipo,
+                        bool permiteNulos, const std::optional<Variant>& valorDefault) {
+    std::string sql = "ALTER TABLE dbo." + tabla + " ADD " + campo + " " + tipo + (permiteNulos ? " Null " : " Not Null ");
+    if (valorDefault)
+        sql += " CONSTRAINT DF_" + texto::Recortar(tabla) + "_" + texto::Recortar(campo) + " DEFAULT (" +
+               valorDefault->Texto() + ")";
+    return sql;
+}
+
+double ValorNumerico(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    std::string num;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) num += t[i++];
+    std::size_t digitos = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') { num += t[i++]; ++digitos; }
+    if (i < t.size() && t[i] == '.') {
+        num += t[i++];
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') { num += t[i++]; ++digitos; }
+    }
+    if (digitos == 0) return 0.0;
+    if (i + 1 < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+        std::size_t j = i + 1;
+        std::string exp = "e";
+        if (t[j] == '-' || t[j] == '+') exp += t[j++];
+        std::size_t ini = j;
+        while (j < t.size() && t[j] >= '0' && t[j] <= '9') exp += t[j++];
+        if (j > ini) num += exp;
+    }
+    double v = std::strtod(num.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+std::string TextoNumerico(std::string_view texto) { return Variant(ValorNumerico(texto)).Texto(); }
+
+}  // namespace ixo::datos
