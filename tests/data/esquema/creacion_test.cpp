@@ -47,6 +47,8 @@ TEST(EsquemaCreacion, UnEsquemaQueFallaNoDejaArchivos) {
 }
 
 TEST(EsquemaCreacion, LaBaseDePruebaApuntaLosDatosASuCarpetaMientrasVive) {
+    const char* previo = std::getenv("CONSULTAIXO_DATA");
+    const std::optional<std::string> anterior = previo ? std::optional<std::string>(previo) : std::nullopt;
     setenv("CONSULTAIXO_DATA", "/otra/carpeta", 1);
     {
         BaseEmpresa base("GESTION");
@@ -64,7 +66,8 @@ TEST(EsquemaCreacion, LaBaseDePruebaApuntaLosDatosASuCarpetaMientrasVive) {
         EXPECT_EQ(base.Contar("MA_CUENTAS", "CODIGO = '11201001' AND TIPOVISTA = 'CL'"), 1);
     }
     EXPECT_EQ(std::string(std::getenv("CONSULTAIXO_DATA")), "/otra/carpeta");
-    unsetenv("CONSULTAIXO_DATA");
+    if (anterior) setenv("CONSULTAIXO_DATA", anterior->c_str(), 1);
+    else unsetenv("CONSULTAIXO_DATA");
 }
 
 // The block of "CREATE TABLE dbo.<name> (" up to its closing line, or "" when absent.
