@@ -4,12 +4,18 @@
 // connection string (see provider.h). Failures add items to Errors() and raise ErrorEjecucion
 // with the first item's Number; nothing else escapes.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/variant.h"
 #include "data/platform/errors.h"
+
+// Recordset::EOF() is the name the suite uses for the end-of-file mark; C's EOF macro would turn
+// it into "(-1)". Files that include this header use std::char_traits<char>::eof() instead
+// (<cstdio> is included first so that a later include cannot bring the macro back).
+#undef EOF
 
 namespace ixo::db {
 

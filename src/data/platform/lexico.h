@@ -1,0 +1,34 @@
+#pragma once
+// A tokenizer for the SQL the system writes, enough to rewrite it safely: string literals
+// (with '' escapes and the N prefix), delimited names ([x], "x"), comments, words, numbers and
+// symbols. Every byte of the input belongs to exactly one token, so joining the tokens gives the
+// text back.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ixo::db::sql {
+
+enum class Tipo { Espacio, Comentario, Cadena, Delimitado, Palabra, Numero, Simbolo };
+
+struct Token {
+    Tipo tipo;
+    std::string_view texto;
+    bool saltoDeLinea = false;  // Espacio or Comentario containing CR or LF
+};
+
+std::vector<Token> Tokenizar(std::string_view sql);
+
+bool Significativo(const Token& t);  // not blank, not a comment
+// Word token equal to `palabra`, ignoring ASCII case.
+bool EsPalabra(const Token& t, std::string_view palabra);
+bool EsSimbolo(const Token& t, std::string_view s);
+// Content of a string literal without quotes, '' turned into '; N'..' handled.
+std::string ContenidoCadena(const Token& t);
+// A string literal for `contenido` ('x''y').
+std::string Citar(std::string_view contenido);
+// Name of a word or delimited token without its brackets or quotes.
+std::string NombreIdentificador(const Token& t);
+std::string MayusculasAscii(std::string_view s);
+
+}  // namespace ixo::db::sql

@@ -1,0 +1,456 @@
+#include "data/platform/sqlite/connection.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <climits>
+
+#include "common/texto.h"
+#include "data/platform/connection.h"
+#include "data/platform/lexico.h"
+#include "data/platform/sqlite/cursor.h"
+#include "data/platform/sqlite/errors.h"
+
+namespace ixo::db::sqlite {
+
+namespace {
+
+unsigned char Plegar(unsigned char b, unsigned char previo) {
+    if (b >= 'a' && b <= 'z') return static_cast<unsigned char>(b - 32);
+    // Latin-1 small letters (U+00E0..U+00FE, not U+00F7) are C3 A0..BE in UTF-8; capitals C3 80..9E.
+    if (previo == 0xC3 && b >= 0xA0 && b <= 0xBE && b != 0xB7) return static_cast<unsigned char>(b - 0x20);
+    return b;
+}
+
+std::string_view SinBlancosFinales(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+int ColacionIxo(void*, int n1, const void* a, int n2, const void* b) {
+    return CompararIxoCi(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(n1)),
+                         std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(n2)));
+}
+
+bool EsIdentificadorSolo(std::string_view s) {
+    auto t = sql::Tokenizar(s);
+    int significativos = 0;
+    for (const auto& k : t) {
+        if (!sql::Significativo(k)) continue;
+        if (++significativos > 1 || (k.tipo != sql::Tipo::Palabra && k.tipo != sql::Tipo::Delimitado)) return false;
+        static const char* verbos[] = {"SELECT", "BEGIN", "COMMIT", "ROLLBACK", "END", "GO", "VACUUM", "ANALYZE", "REINDEX"};
+        for (const char* v : verbos)
+            if (sql::EsPalabra(k, v)) return false;
+    }
+    return significativos == 1;
+}
+
+}  // namespace
+
+int CompararIxoCi(std::string_view a, std::string_view b) {
+    a = SinBlancosFinales(a);
+    b = SinBlancosFinales(b);
+    std::size_t n = std::min(a.size(), b.size());
+    unsigned char pa = 0, pb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char ca = Plegar(static_cast<unsigned char>(a[i]), pa), cb = Plegar(static_cast<unsigned char>(b[i]), pb);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        pa = static_cast<unsigned char>(a[i]);
+        pb = static_cast<unsigned char>(b[i]);
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// ---- the batch engine over this connection ----------------------------------------------------
+
+class PreparadaSqlite : public SentenciaPreparada {
+public:
+    PreparadaSqlite(sqlite3* db, sqlite3_stmt* s, Clase clase, std::function<void()> vigilar, std::function<void()> fallar)
+        : db_(db), s_(s), clase_(clase), vigilar_(std::move(vigilar)), fallar_(std::move(fallar)) {}
+    ~PreparadaSqlite() override { sqlite3_finalize(s_); }
+
+    ResultadoSentencia Ejecutar() override {
+        vigilar_();
+        ResultadoSentencia r;
+        if (sqlite3_column_count(s_) > 0) {
+            r.cursor = LeerFilas(s_, false, fallar_);
+        } else {
+            int rc;
+            while ((rc = sqlite3_step(s_)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) fallar_();
+            if (clase_ == Clase::Accion) r.cambios = sqlite3_changes(db_);
+        }
+        sqlite3_reset(s_);
+        return r;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* s_;
+    Clase clase_;
+    std::function<void()> vigilar_, fallar_;
+};
+
+class ConexionSqlite::Motor : public MotorLote {
+public:
+    explicit Motor(ConexionSqlite& c) : c_(c) {}
+    std::unique_ptr<SentenciaPreparada> Preparar(const Sentencia& s) override {
+        sqlite3_stmt* st = c_.Preparar(s.sql);
+        return std::make_unique<PreparadaSqlite>(c_.db_, st, s.clase, [this] { c_.VigilarArchivo(); }, [this] { c_.Fallar(); });
+    }
+    void Verbo(const char* sql) override {
+        c_.VigilarArchivo();
+        if (sqlite3_exec(c_.db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) c_.Fallar();
+    }
+    bool TransaccionAbierta() override { return c_.db_ && !sqlite3_get_autocommit(c_.db_); }
+
+private:
+    ConexionSqlite& c_;
+};
+
+// ---- connection -------------------------------------------------------------------------------
+
+std::shared_ptr<ConexionSqlite> ConexionSqlite::Abrir(const Destino& d, const OpcionesConexion& op) {
+    std::shared_ptr<ConexionSqlite> c(new ConexionSqlite());
+    c->base_ = d.baseDatos;
+    c->archivo_ = d.archivo;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(d.archivo, ec))
+        throw FalloProveedor(NoSePudoAbrir(d.baseDatos, "no database file " + d.archivo.string()));
+    struct stat st {};
+    if (::stat(d.archivo.c_str(), &st) != 0) throw FalloProveedor(NoSePudoAbrir(d.baseDatos, "cannot read " + d.archivo.string()));
+    c->dispositivo_ = static_cast<unsigned long long>(st.st_dev);
+    c->inodo_ = static_cast<unsigned long long>(st.st_ino);
+
+    // READWRITE without CREATE: a missing database is an error, never a new empty file.
+    int rc = sqlite3_open_v2(d.archivo.c_str(), &c->db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string m = c->db_ ? sqlite3_errmsg(c->db_) : sqlite3_errstr(rc);
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        throw FalloProveedor(NoSePudoAbrir(d.baseDatos, m));
+    }
+    sqlite3_extended_result_codes(c->db_, 1);
+    sqlite3_busy_timeout(c->db_, std::max(1, op.tiempoConexion) * 1000);
+    auto cerrarConError = [&](const std::string& m) {
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        throw FalloProveedor(NoSePudoAbrir(d.baseDatos, m));
+    };
+    // The first read tells a database from any other file.
+    if (sqlite3_prepare_v2(c->db_, "PRAGMA schema_version", -1, &c->version_, nullptr) != SQLITE_OK ||
+        sqlite3_step(c->version_) != SQLITE_ROW) {
+        std::string m = sqlite3_errmsg(c->db_);
+        sqlite3_finalize(c->version_);
+        c->version_ = nullptr;
+        cerrarConError(m);
+    }
+    sqlite3_reset(c->version_);
+    if (sqlite3_prepare_v2(c->db_, "PRAGMA temp.schema_version", -1, &c->versionTemp_, nullptr) != SQLITE_OK) cerrarConError(sqlite3_errmsg(c->db_));
+    // WAL with NORMAL sync: a commit does not wait for the disk, which keeps a run of hundreds of
+    // single-statement writes fast; an application crash still loses nothing committed.
+    sqlite3_exec(c->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(c->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(c->db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    sqlite3_create_collation(c->db_, "IXO_CI", SQLITE_UTF8, nullptr, ColacionIxo);
+    c->catalogo_ = std::make_unique<CatalogoSqlite>([c = c.get()](const std::string& q) { return c->ConsultarTexto(q); });
+    try {
+        c->Vigilar();
+    } catch (const FalloProveedor& f) {
+        cerrarConError(f.Errores().empty() ? std::string() : f.Errores().front().Description);
+    }
+    c->EstablecerTiempoComando(op.tiempoComando);
+    return c;
+}
+
+ConexionSqlite::~ConexionSqlite() { Cerrar(); }
+
+void ConexionSqlite::Cerrar() {
+    if (!db_) return;
+    sqlite3_finalize(version_);
+    sqlite3_finalize(versionTemp_);
+    version_ = versionTemp_ = nullptr;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    nivel_.Reiniciar();
+}
+
+void ConexionSqlite::EstablecerTiempoComando(int segundos) {
+    tiempoComando_ = segundos;
+    if (db_) sqlite3_busy_timeout(db_, segundos <= 0 ? INT_MAX : segundos * 1000);
+}
+
+void ConexionSqlite::EstablecerBaseDefecto(const std::string& nombre) {
+    std::string n = texto::Recortar(nombre);
+    if (n.empty() || texto::IgualesSinMayusculas(n, base_)) return;
+    DbError e;
+    e.Number = hr::Unspecified;
+    e.SQLState = "42000";
+    e.NativeError = 911;
+    e.Description = "Database '" + n + "' does not exist. Make sure that the name is entered correctly.";
+    e.Source = kOrigen;
+    throw FalloProveedor(e);
+}
+
+void ConexionSqlite::Fallar() {
+    auto e = Mapear(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+    if (e.front().SQLState == "08S01") rota_ = true;
+    throw FalloProveedor(std::move(e));
+}
+
+sqlite3_stmt* ConexionSqlite::Preparar(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    const char* resto = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &s, &resto) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        Fallar();
+    }
+    if (!s) {  // only blanks or comments
+        sqlite3_prepare_v2(db_, "SELECT 1 WHERE 0", -1, &s, nullptr);
+    }
+    return s;
+}
+
+std::vector<FilaTexto> ConexionSqlite::ConsultarTexto(const std::string& sql) {
+    std::vector<FilaTexto> r;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        Fallar();
+    }
+    int n = sqlite3_column_count(s), rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        FilaTexto f;
+        for (int i = 0; i < n; ++i) {
+            const unsigned char* t = sqlite3_column_text(s, i);
+            f.push_back(t ? std::optional<std::string>(reinterpret_cast<const char*>(t)) : std::nullopt);
+        }
+        r.push_back(std::move(f));
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) Fallar();
+    return r;
+}
+
+void ConexionSqlite::VigilarArchivo() {
+    if (!db_) ErrorAdo(hr::ConnectionUnusable, "ADODB.Connection");
+    if (rota_) throw FalloProveedor(RedCaida("Communication link failure: the database file is no longer available."));
+    struct stat st {};
+    if (::stat(archivo_.c_str(), &st) != 0 || static_cast<unsigned long long>(st.st_dev) != dispositivo_ ||
+        static_cast<unsigned long long>(st.st_ino) != inodo_) {
+        rota_ = true;
+        throw FalloProveedor(RedCaida("Communication link failure: the database file " + archivo_.string() + " was removed or replaced."));
+    }
+}
+
+void ConexionSqlite::Vigilar() {
+    VigilarArchivo();
+    auto leer = [&](sqlite3_stmt* s) {
+        long long v = -1;
+        int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        if (rc != SQLITE_ROW) Fallar();
+        return v;
+    };
+    bool cambio = catalogo_->Refrescar(leer(version_));
+    // The triggers live in the temp schema: a rollback may have taken them away.
+    if (cambio || leer(versionTemp_) != versionTempValidada_) {
+        Validaciones();
+        versionTempValidada_ = leer(versionTemp_);
+    }
+}
+
+void ConexionSqlite::Validaciones() {
+    // A trigger that cannot be created only loses its check; the statement itself goes on.
+    for (const auto& s : catalogo_->SqlValidaciones()) sqlite3_exec(db_, s.c_str(), nullptr, nullptr, nullptr);
+}
+
+OpcionesTraduccion ConexionSqlite::Opciones() {
+    OpcionesTraduccion o;
+    o.colacion = "IXO_CI";
+    o.catalogo = catalogo_.get();
+    return o;
+}
+
+ResultadoEjecucion ConexionSqlite::Ejecutar(const std::string& sql) {
+    Vigilar();
+    auto lote = Traducir(sql, Opciones());
+    Motor m(*this);
+    return EjecutarLote(lote, m, nivel_);
+}
+
+std::shared_ptr<ProviderCursor> ConexionSqlite::AbrirCursor(const std::string& fuente, bool actualizable) {
+    Vigilar();
+    std::string sql = EsIdentificadorSolo(fuente) ? "SELECT * FROM " + texto::Recortar(fuente) : fuente;
+    auto lote = Traducir(sql, Opciones());
+    if (actualizable && lote.size() == 1 && lote.front().clase == Clase::Consulta) return CursorActualizable(lote.front().sql);
+    Motor m(*this);
+    return EjecutarLote(lote, m, nivel_).cursor;
+}
+
+std::shared_ptr<ProviderCursor> ConexionSqlite::CursorActualizable(const std::string& sql) {
+    auto tokens = sql::Tokenizar(sql);
+    std::size_t pos = 0, k = 0;
+    while (k < tokens.size() && !sql::Significativo(tokens[k])) pos += tokens[k++].texto.size();
+    bool select = k < tokens.size() && sql::EsPalabra(tokens[k], "SELECT");
+    std::size_t j = k + 1;
+    while (j < tokens.size() && !sql::Significativo(tokens[j])) ++j;
+    bool distinto = j < tokens.size() && (sql::EsPalabra(tokens[j], "DISTINCT"));
+    auto fallar = [this] { Fallar(); };
+
+    if (select && !distinto) {
+        // Ask for the rowid beside the columns; it fails on joins, views and WITHOUT ROWID tables.
+        std::size_t fin = pos + tokens[k].texto.size();
+        std::string conRowid = sql.substr(0, fin) + " rowid AS ixo_rowid__," + sql.substr(fin);
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, conRowid.c_str(), -1, &s, nullptr) == SQLITE_OK && s) {
+            int n = sqlite3_column_count(s);
+            const char* t0 = sqlite3_column_table_name(s, 0);
+            std::string tabla = t0 ? t0 : "";
+            bool unaTabla = !tabla.empty() && n > 1;
+            for (int i = 1; i < n && unaTabla; ++i) {
+                const char* t = sqlite3_column_table_name(s, i);
+                unaTabla = t && tabla == t;
+            }
+            if (unaTabla) {
+                std::shared_ptr<CursorSqlite> c;
+                try {
+                    c = LeerFilas(s, true, fallar);
+                } catch (...) {
+                    sqlite3_finalize(s);
+                    throw;
+                }
+                sqlite3_finalize(s);
+                PlanEscritura p;
+                p.tabla = tabla;
+                p.modo = PlanEscritura::Modo::Rowid;
+                for (const auto& col : c->columnas) p.columnas.push_back(col.columnaBase);
+                c->HacerActualizable(weak_from_this(), std::move(p));
+                return c;
+            }
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_stmt* s = Preparar(sql);
+    std::shared_ptr<CursorSqlite> c;
+    try {
+        c = LeerFilas(s, false, fallar);
+    } catch (...) {
+        sqlite3_finalize(s);
+        throw;
+    }
+    sqlite3_finalize(s);
+    std::string tabla = c->columnas.empty() ? "" : c->columnas.front().tablaBase;
+    for (const auto& col : c->columnas)
+        if (col.tablaBase != tabla) tabla.clear();
+    if (tabla.empty()) return c;  // reads fine; writing raises "does not support updating"
+    PlanEscritura p;
+    p.tabla = tabla;
+    for (const auto& col : c->columnas) p.columnas.push_back(col.columnaBase);
+    p.modo = PlanEscritura::Modo::Todas;
+    if (const auto* decl = catalogo_->Columnas(tabla)) {
+        std::vector<std::size_t> clave;
+        bool completa = false;
+        for (const auto& dc : *decl) {
+            if (!dc.clave) continue;
+            completa = true;
+            bool esta = false;
+            for (std::size_t i = 0; i < p.columnas.size(); ++i)
+                if (texto::IgualesSinMayusculas(p.columnas[i], dc.nombre)) clave.push_back(i), esta = true;
+            completa = completa && esta;
+            if (!esta) break;
+        }
+        if (completa && !clave.empty()) {
+            p.modo = PlanEscritura::Modo::Clave;
+            p.clave = std::move(clave);
+        }
+    }
+    c->HacerActualizable(weak_from_this(), std::move(p));
+    return c;
+}
+
+std::int64_t ConexionSqlite::EjecutarEscritura(const SqlConParametros& q, const std::vector<ColumnaResultado>& columnas) {
+    Vigilar();
+    sqlite3_stmt* s = Preparar(q.sql);
+    for (std::size_t i = 0; i < q.parametros.size(); ++i) {
+        std::size_t col = q.columnaDe[i];
+        TipoDato t = col < columnas.size() ? columnas[col].tipo : TipoDato::Entero;
+        Vincular(s, static_cast<int>(i + 1), q.parametros[i], t);
+    }
+    int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) Fallar();
+    Motor m(*this);
+    nivel_.Sincronizar(m);
+    return sqlite3_changes(db_);
+}
+
+std::int64_t ConexionSqlite::UltimoRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+std::optional<Fila> ConexionSqlite::LeerPorRowid(const std::string& tabla, const std::vector<std::string>& base,
+                                                 const std::vector<ColumnaResultado>& columnas, std::int64_t rowid) {
+    std::string lista;
+    for (const auto& b : base) lista += (lista.empty() ? "" : ",") + (b.empty() ? std::string("NULL") : CitarNombre(b));
+    sqlite3_stmt* s = Preparar("SELECT " + lista + " FROM " + CitarNombre(tabla) + " WHERE rowid = ?");
+    sqlite3_bind_int64(s, 1, rowid);
+    std::optional<Fila> r;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+        Fila f;
+        for (std::size_t i = 0; i < columnas.size(); ++i) f.push_back(LeerValor(s, static_cast<int>(i), columnas[i].tipo));
+        r = std::move(f);
+    }
+    sqlite3_finalize(s);
+    return r;
+}
+
+void ConexionSqlite::IniciarTransaccion() {
+    Vigilar();
+    Motor m(*this);
+    nivel_.Iniciar(m);
+}
+
+void ConexionSqlite::ConfirmarTransaccion() {
+    Vigilar();
+    Motor m(*this);
+    nivel_.Confirmar(m);
+}
+
+void ConexionSqlite::DeshacerTransaccion() {
+    Vigilar();
+    Motor m(*this);
+    nivel_.Deshacer(m);
+}
+
+std::shared_ptr<ProviderCursor> ConexionSqlite::Esquema(int esquema, const std::vector<Variant>& r) {
+    Vigilar();
+    auto coincide = [&](std::size_t i, const std::string& valor) {
+        return !RestriccionPresente(r, i) || texto::IgualesSinMayusculas(texto::Recortar(r[i].Texto()), valor);
+    };
+    std::vector<Fila> filas;
+    bool esquemaOk = !RestriccionPresente(r, 1) || texto::IgualesSinMayusculas(r[1].Texto(), "dbo") ||
+                     texto::IgualesSinMayusculas(r[1].Texto(), "main");
+    if (coincide(0, base_) && esquemaOk) {
+        for (const auto& o : catalogo_->Objetos()) {
+            if (!coincide(2, o.nombre)) continue;
+            if (esquema == adSchemaTables) {
+                std::string tipo = o.vista ? "VIEW" : "TABLE";
+                if (!coincide(3, tipo)) continue;
+                filas.push_back({Variant(base_), Variant("dbo"), Variant(o.nombre), Variant(tipo)});
+            } else {
+                int ordinal = 0;
+                for (const auto& c : o.columnas) {
+                    ++ordinal;
+                    if (!coincide(3, c.nombre)) continue;
+                    filas.push_back({Variant(base_), Variant("dbo"), Variant(o.nombre), Variant(c.nombre), Variant(ordinal),
+                                     Variant(TipoOleDb(c.dato)), Variant(c.admiteNulos),
+                                     c.largo > 0 ? Variant(c.largo) : Variant(Null{})});
+                }
+            }
+        }
+    }
+    return CursorEsquema(esquema, std::move(filas));
+}
+
+}  // namespace ixo::db::sqlite

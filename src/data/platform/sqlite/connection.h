@@ -1,0 +1,78 @@
+#pragma once
+// The embedded provider: one SQLite file per database in the data folder (see provider.h).
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/platform/connection_string.h"
+#include "data/platform/escritura.h"
+#include "data/platform/lote.h"
+#include "data/platform/provider.h"
+#include "data/platform/sqlite/catalogo.h"
+#include "data/platform/sqlite/errors.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ixo::db::sqlite {
+
+class ConexionSqlite : public ProviderConnection, public std::enable_shared_from_this<ConexionSqlite> {
+public:
+    static std::shared_ptr<ConexionSqlite> Abrir(const Destino& d, const OpcionesConexion& op);
+    ~ConexionSqlite() override;
+
+    std::string Dbms() const override { return "SQLite"; }
+    std::string Origen() const override { return kOrigen; }
+    bool Abierta() const override { return db_ != nullptr; }
+    void Cerrar() override;
+    void EstablecerTiempoComando(int segundos) override;
+    void EstablecerBaseDefecto(const std::string& nombre) override;
+    ResultadoEjecucion Ejecutar(const std::string& sql) override;
+    std::shared_ptr<ProviderCursor> AbrirCursor(const std::string& sql, bool actualizable) override;
+    void IniciarTransaccion() override;
+    void ConfirmarTransaccion() override;
+    void DeshacerTransaccion() override;
+    std::shared_ptr<ProviderCursor> Esquema(int esquema, const std::vector<Variant>& restricciones) override;
+
+    // For cursors writing back: runs one statement with parameters typed by their columns and
+    // returns the rows it changed.
+    std::int64_t EjecutarEscritura(const SqlConParametros& s, const std::vector<ColumnaResultado>& columnas);
+    std::int64_t UltimoRowid() const;
+    // The row with that rowid: the named base columns (empty names give Null), typed as `columnas`.
+    std::optional<Fila> LeerPorRowid(const std::string& tabla, const std::vector<std::string>& base,
+                                     const std::vector<ColumnaResultado>& columnas, std::int64_t rowid);
+    // Throws the lost-connection error when the file is no longer the one opened; refreshes the
+    // catalogue and its validation triggers when the schema changed.
+    void Vigilar();
+    // Only the first half of Vigilar: the file check run before every statement of a batch.
+    void VigilarArchivo();
+
+private:
+    ConexionSqlite() = default;
+    class Motor;
+    friend class Motor;
+    [[noreturn]] void Fallar();  // throws the error of the last call on db_
+    sqlite3_stmt* Preparar(const std::string& sql);
+    std::vector<FilaTexto> ConsultarTexto(const std::string& sql);
+    void Validaciones();
+    std::shared_ptr<ProviderCursor> CursorActualizable(const std::string& sql);
+    OpcionesTraduccion Opciones();
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* version_ = nullptr;       // PRAGMA schema_version
+    sqlite3_stmt* versionTemp_ = nullptr;   // PRAGMA temp.schema_version
+    long long versionTempValidada_ = -1;    // temp schema version once the triggers were made
+    std::string base_;
+    std::filesystem::path archivo_;
+    unsigned long long dispositivo_ = 0, inodo_ = 0;
+    bool rota_ = false;
+    std::unique_ptr<CatalogoSqlite> catalogo_;
+    NivelTransaccion nivel_{kOrigen};
+    int tiempoComando_ = 30;
+};
+
+// Compares texts like SQL Server's default collation: letter case (ASCII and Latin-1 letters)
+// and trailing blanks do not count. Registered as IXO_CI on every connection.
+int CompararIxoCi(std::string_view a, std::string_view b);
+
+}  // namespace ixo::db::sqlite

@@ -1,0 +1,89 @@
+#pragma once
+// SQL Server's forms, as the system writes them, rewritten for SQLite. A pure text step: the
+// only outside knowledge is the declared columns of the tables, asked of a Catalogo.
+//
+// Batches. DividirLote splits a batch into statements at ";" and at line breaks (CR, LF or
+// CR LF) that are followed by a word beginning a statement (INSERT, UPDATE, DELETE, BEGIN,
+// COMMIT, ROLLBACK, ALTER, CREATE, DROP, SET <session option>, GO, or SELECT when it cannot
+// continue the statement before it). Nothing inside literals, names, comments or parentheses
+// splits, nor the body of CREATE TRIGGER.
+//
+// Statements. Outside literals and comments:
+//   SELECT TOP n / TOP (n) ...           -> SELECT ... LIMIT n (at the end of that SELECT)
+//   WITH (NOLOCK) and other table hints  -> removed, in any spacing and case; (NOLOCK) too
+//   getDate(), CURRENT_TIMESTAMP          -> (datetime('now','localtime'))
+//   LEN(x)                                -> length(rtrim(x))   (LEN ignores trailing blanks)
+//   ISNULL(a,b) / SUBSTRING(s,i,n)        -> ifnull(a,b) / substr(s,i,n)
+//   N'text'                               -> 'text'
+//   dbo.x, [dbo].x                        -> x
+//   [bracketed names]                     -> kept (SQLite reads them)
+//   BEGIN TRAN[SACTION], COMMIT / ROLLBACK [TRAN[SACTION]|WORK]  -> transaction verbs (Clase)
+//   SET NOCOUNT / DATEFORMAT / XACT_ABORT / ANSI_... , GO            -> nothing to run
+//   ALTER TABLE x DISABLE|ENABLE TRIGGER ...                         -> nothing to run (SQLite
+//                                                                       cannot switch triggers off)
+//   'text' compared with =, <>, <, >, <=, >= -> 'text' COLLATE <colacion>, so comparisons ignore
+//                                            letter case and (IXO_CI) trailing blanks, like SQL
+//                                            Server's default collation; never in SET values
+// String concatenation with "+" and CONVERT are not rewritten: the system's statements use neither.
+//
+// Dates. Date columns (DATE, DATETIME, SMALLDATETIME ...) hold ISO text "YYYY-MM-DD HH:MM:SS".
+//   - In INSERT ... VALUES and UPDATE ... SET, a literal bound for a date column is converted when
+//     it reads as a date: DD/MM/YYYY, D/M/YYYY, DD/MM/YY (years below 50 are 20yy), each with an
+//     optional " hh:mm[:ss]"; YYYYMMDD; ISO. '' becomes 1900-01-01 00:00:00 as on SQL Server.
+//     Literals bound for other columns are never touched.
+//   - Everywhere else (WHERE, ON, select lists, defaults) a literal of exactly DD/MM/YYYY with an
+//     optional " hh:mm[:ss]" is converted, so comparisons with stored dates work.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/platform/provider.h"
+
+namespace ixo::db::sqlite {
+
+struct ColumnaDeclarada {
+    std::string nombre;
+    std::string tipo;            // as declared, e.g. "VARCHAR(10)"
+    TipoDato dato = TipoDato::Otro;
+    int largo = 0;               // CHAR/VARCHAR(n): n
+    bool clave = false;          // part of the primary key
+    bool admiteNulos = true;
+};
+
+class Catalogo {
+public:
+    virtual ~Catalogo() = default;
+    // Declared columns of a table or view in order, or null when there is no such object.
+    virtual const std::vector<ColumnaDeclarada>* Columnas(std::string_view tabla) = 0;
+};
+
+enum class Clase {
+    Consulta,   // returns rows
+    Accion,     // INSERT, UPDATE, DELETE: counts records affected
+    Otra,       // DDL, PRAGMA ...
+    Iniciar,    // BEGIN TRANSACTION
+    Confirmar,  // COMMIT TRANSACTION
+    Deshacer,   // ROLLBACK TRANSACTION
+    Nada,       // a statement SQLite has no use for (SET NOCOUNT, DISABLE TRIGGER, GO)
+};
+
+struct Sentencia {
+    Clase clase = Clase::Nada;
+    std::string sql;
+    friend bool operator==(const Sentencia&, const Sentencia&) = default;
+};
+
+struct OpcionesTraduccion {
+    std::string colacion = "NOCASE";  // empty: comparisons are left alone
+    Catalogo* catalogo = nullptr;     // null: literals in INSERT/UPDATE values are left alone
+};
+
+std::vector<std::string> DividirLote(std::string_view lote);
+Sentencia TraducirSentencia(std::string_view sentencia, const OpcionesTraduccion& op);
+std::vector<Sentencia> Traducir(std::string_view lote, const OpcionesTraduccion& op);
+
+// ISO text for the content of a date literal (rules above), or std::nullopt when it is not one.
+std::optional<std::string> FechaIsoDeLiteral(std::string_view contenido, bool columnaFecha);
+
+}  // namespace ixo::db::sqlite

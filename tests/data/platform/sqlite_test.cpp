@@ -1,0 +1,202 @@
+// What only the embedded provider does: its files, a connection lost under it, its own checks.
+#include <filesystem>
+
+#include "data/platform/sqlite/connection.h"
+#include "suite.h"
+
+using namespace ixo;
+using namespace ixo::db;
+using namespace ixo::db::prueba;
+
+namespace {
+
+class Sqlite : public ::testing::Test {
+protected:
+    test::CarpetaTemporal tmp;
+    void SetUp() override { setenv("CONSULTAIXO_DATA", tmp.Ruta().c_str(), 1); }
+};
+
+}  // namespace
+
+TEST_F(Sqlite, OpenFailuresLandInTheErrorsCollectionAndCreateNothing) {
+    test::EscribirBytes(tmp / "BASURA.sqlite", std::string(4096, 'x'));
+    std::filesystem::create_directories(tmp / "CARPETA.sqlite");
+    struct C {
+        const char* nombre;
+        std::string cadena;
+        std::int32_t numero;
+        std::int32_t nativo;
+    };
+    const C casos[] = {
+        {"missing_file", CadenaSqlite("NO_EXISTE"), hr::Unspecified, nativo::NoSePudoAbrir},
+        {"not_a_database", CadenaSqlite("BASURA"), hr::Unspecified, nativo::NoSePudoAbrir},
+        {"a_folder", CadenaSqlite("CARPETA"), hr::Unspecified, nativo::NoSePudoAbrir},
+        {"path_in_the_name", CadenaSqlite("../fuera"), hr::Unspecified, nativo::NoSePudoAbrir},
+        {"unknown_provider", "Provider=Acme.Base.1;Data Source=x;", hr::ProviderNotFound, 0},
+        {"malformed", "esto no es una cadena", -2147217805, 0},
+    };
+    for (const auto& c : casos) {
+        Connection cnn;
+        EXPECT_EQ(NumeroDeError([&] { cnn.Open(c.cadena); }), c.numero) << c.nombre;
+        ASSERT_EQ(cnn.GetErrors().Count(), 1u) << c.nombre;
+        EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, c.nativo) << c.nombre;
+        EXPECT_EQ(cnn.State(), adStateClosed) << c.nombre;
+        EXPECT_EQ(cnn.ConnectionString(), c.cadena) << c.nombre;
+    }
+    EXPECT_FALSE(std::filesystem::exists(tmp / "NO_EXISTE.sqlite"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.Ruta().parent_path() / "fuera.sqlite"));
+    EXPECT_EQ(test::LeerBytes(tmp / "BASURA.sqlite"), std::string(4096, 'x'));
+}
+
+// The file renamed away under an open connection: the next statement reports a network failure
+// (native 11) and the connection stays broken, even with the file back, until it is reopened.
+TEST_F(Sqlite, LostFileIsANetworkFailureUntilReopened) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite", "CREATE TABLE T (a INT); INSERT INTO T VALUES (1);");
+    Connection cnn;
+    cnn.Open(CadenaSqlite("GESTION"));
+    EXPECT_EQ(Contar(cnn, "T"), 1);
+    std::filesystem::rename(tmp / "GESTION.sqlite", tmp / "movida.sqlite");
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO T VALUES (2)"); }), hr::Unspecified);
+        ASSERT_FALSE(cnn.GetErrors().Empty());
+        EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, nativo::RedCaida);
+        EXPECT_EQ(cnn.GetErrors().Item(0).SQLState, "08S01");
+        Recordset rs;
+        EXPECT_EQ(NumeroDeError([&] { rs.Open("SELECT * FROM T", cnn); }), hr::Unspecified);
+        EXPECT_EQ(cnn.State(), adStateOpen);  // like a dropped link, only the next use tells
+        if (vuelta == 0) std::filesystem::rename(tmp / "movida.sqlite", tmp / "GESTION.sqlite");
+    }
+    cnn.Close();
+    cnn.Open(CadenaSqlite("GESTION"));
+    EXPECT_EQ(Contar(cnn, "T"), 1);
+
+    std::filesystem::remove(tmp / "GESTION.sqlite");
+    std::filesystem::remove(tmp / "GESTION.sqlite-wal");
+    EXPECT_EQ(NumeroDeError([&] { Contar(cnn, "T"); }), hr::Unspecified);
+    EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, nativo::RedCaida);
+    cnn.Close();
+    EXPECT_EQ(NumeroDeError([&] { cnn.Open(CadenaSqlite("GESTION")); }), hr::Unspecified);
+    EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, nativo::NoSePudoAbrir);
+}
+
+TEST_F(Sqlite, StatisticsDatabaseIsASecondFile) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite", "CREATE TABLE TA_CONFIGURACION (CLAVE VARCHAR(50), VALOR VARCHAR(50));");
+    CrearArchivoSqlite(tmp / "VL_ESTADISTICAS.sqlite",
+                       "CREATE TABLE TA_CONFIGURACION (CLAVE VARCHAR(50), VALOR VARCHAR(50)); INSERT INTO TA_CONFIGURACION VALUES ('X', 'estadisticas');");
+    Connection a, b;
+    a.Open(CadenaSqlite("GESTION"));
+    b.Open(CadenaSqlite("VL_ESTADISTICAS"));
+    EXPECT_EQ(Contar(a, "TA_CONFIGURACION"), 0);
+    EXPECT_EQ(Consultar(b, "SELECT VALOR FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'x'"), (Filas{{Variant("estadisticas")}}));
+}
+
+// The entry lines of a voucher as the recording writes them: triggers "disabled", one batch of
+// CR LF joined INSERTs with bracketed names, then read back by the numbering query.
+TEST_F(Sqlite, VoucherEntryBatchRoundTrip) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite",
+                       "CREATE TABLE MV_ASIENTOS (Fecha DATETIME, MES_OPERATIVO INT, Periodo VARCHAR(4), tc VARCHAR(4), "
+                       "Numero VARCHAR(8), Cuenta VARCHAR(20), Secuencia INT, [numero asiento] INT, [DEBE-HABER] CHAR(1), "
+                       "Importe MONEY, TIPO_REG VARCHAR(3), Moneda CHAR(4));");
+    Connection cnn;
+    cnn.Open(CadenaSqlite("GESTION"));
+    std::string lote;
+    const char* lineas[][4] = {{"112010001", "1", "D", "121"}, {"21201", "2", "H", "21"}, {"43101", "3", "H", "100"}};
+    for (auto& l : lineas)
+        lote += std::string("\r\nINSERT INTO MV_ASIENTOS (Cuenta,Secuencia,MES_OPERATIVO,[numero asiento],Fecha,tc,Numero,[DEBE-HABER],Importe,Moneda,Periodo,Tipo_Reg) VALUES ('") +
+                l[0] + "'," + l[1] + ",3,8,'15/03/2024','FC','00000123','" + l[2] + "'," + l[3] + ",'   1','2024','')";
+    Ejecutar(cnn, "ALTER TABLE MV_ASIENTOS DISABLE TRIGGER ALL");
+    Ejecutar(cnn, lote);
+    Ejecutar(cnn, "ALTER TABLE MV_ASIENTOS ENABLE TRIGGER ALL");
+    EXPECT_TRUE(cnn.GetErrors().Empty());
+    auto f = Consultar(cnn,
+                       "SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM MV_ASIENTOS WITH(NOLOCK) WHERE MES_OPERATIVO = 3 "
+                       "AND (TIPO_REG = '\xC3\xBFRS' OR TIPO_REG = '') AND PERIODO = 2024");
+    EXPECT_EQ(f[0][0], Variant(8));
+    auto suma = Consultar(cnn, "SELECT Importe, Moneda, Fecha FROM MV_ASIENTOS WHERE [DEBE-HABER] = 'h' ORDER BY Secuencia");
+    EXPECT_EQ(suma, (Filas{{Moneda::DesdeEntero(21), Variant("   1"), FechaHora{2024, 3, 15, 0, 0, 0}},
+                          {Moneda::DesdeEntero(100), Variant("   1"), FechaHora{2024, 3, 15, 0, 0, 0}}}));
+}
+
+// Length checks follow the schema: a table created after the connection opened is checked too,
+// and the checks come back after a rollback took them away with the transaction.
+TEST_F(Sqlite, ChecksFollowSchemaChangesAndRollbacks) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite");
+    Connection cnn;
+    cnn.Open(CadenaSqlite("GESTION"));
+    Ejecutar(cnn, "CREATE TABLE N (a VARCHAR(2))");
+    EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO N VALUES ('abc')"); }), hr::DataOverflow);
+
+    cnn.BeginTrans();
+    {
+        sqlite3* otra = nullptr;
+        ASSERT_EQ(sqlite3_open((tmp / "GESTION.sqlite").c_str(), &otra), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otra, "CREATE TABLE R (a VARCHAR(2))", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(otra);
+    }
+    Ejecutar(cnn, "INSERT INTO N VALUES ('ok')");  // notices R, makes its checks inside the transaction
+    cnn.RollbackTrans();
+    EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO R VALUES ('abc')"); }), hr::DataOverflow);
+    EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO N VALUES ('abc')"); }), hr::DataOverflow);
+    EXPECT_EQ(Contar(cnn, "R"), 0);
+}
+
+TEST_F(Sqlite, ComparisonsIgnoreCaseAndTrailingBlanks) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite", "CREATE TABLE TA_TAREAS (USUARIO VARCHAR(20)); INSERT INTO TA_TAREAS VALUES ('ñandú');");
+    Connection cnn;
+    cnn.Open(CadenaSqlite("GESTION"));
+    // the menu query puts a blank before the closing quote of the user name
+    EXPECT_EQ(Contar(cnn, "TA_TAREAS WHERE (TA_TAREAS.USUARIO = 'ÑANDÚ ')"), 1);
+    EXPECT_EQ(Contar(cnn, "TA_TAREAS WHERE USUARIO <> 'Ñandú'"), 0);
+
+    struct C {
+        const char* a;
+        const char* b;
+        int signo;
+    };
+    const C casos[] = {{"juan", "JUAN  ", 0}, {"ñandú", "ÑANDÚ", 0}, {"a", "b", -1}, {"ab", "a", 1},
+                       {" a", "a", -1},        {"ÿRS", "ÿrs", 0},     {"", "   ", 0}};
+    for (const auto& c : casos) {
+        int r = sqlite::CompararIxoCi(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.signo) << c.a << " / " << c.b;
+    }
+}
+
+TEST_F(Sqlite, RecordsetOnAViewWritesToItsTable) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite",
+                       "CREATE TABLE MV_CPTE_ELECTRONICOS (IdRequerimiento VARCHAR(14), CAE VARCHAR(14)); "
+                       "CREATE VIEW V_MV_CPTE_ELECTRONICOS AS SELECT * FROM MV_CPTE_ELECTRONICOS; "
+                       "INSERT INTO MV_CPTE_ELECTRONICOS VALUES ('1', '1');");
+    Connection cnn;
+    cnn.Open(CadenaSqlite("GESTION"));
+    Recordset rs;
+    rs.Open("select * from v_mv_cpte_electronicos where idrequerimiento = '1'", cnn, adOpenDynamic, adLockOptimistic);
+    rs.Fields("CAE").SetValue("74123456789012");
+    rs.Update();
+    rs.Close();
+    EXPECT_EQ(Consultar(cnn, "SELECT CAE FROM MV_CPTE_ELECTRONICOS")[0][0], Variant("74123456789012"));
+}
+
+TEST_F(Sqlite, DefaultDatabaseMustBeTheOpenOne) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite");
+    Connection cnn;
+    cnn.Open(CadenaSqlite("GESTION"));
+    cnn.SetDefaultDatabase("gestion");
+    EXPECT_EQ(NumeroDeError([&] { cnn.SetDefaultDatabase("OTRA"); }), hr::Unspecified);
+    EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, 911);
+}
+
+TEST_F(Sqlite, LockedDatabaseTimesOutAsALostLink) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite", "CREATE TABLE T (a INT);");
+    Connection cnn;
+    cnn.SetCommandTimeout(1);
+    cnn.Open(CadenaSqlite("GESTION"));
+    sqlite3* otra = nullptr;
+    ASSERT_EQ(sqlite3_open((tmp / "GESTION.sqlite").c_str(), &otra), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE; INSERT INTO T VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO T VALUES (2)"); }), hr::Unspecified);
+    EXPECT_EQ(cnn.GetErrors().Item(0).SQLState, "HYT00");
+    sqlite3_exec(otra, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otra);
+    Ejecutar(cnn, "INSERT INTO T VALUES (3)");
+    EXPECT_EQ(Contar(cnn, "T"), 1);
+}
