@@ -552,6 +552,9 @@ Simulador::Simulador(Configuracion cfg) : p_(std::make_unique<Impl>()) {
     });
     if (!p_->srv->is_valid())
         throw std::runtime_error("No se puede usar el certificado del servidor " + crt + " con su clave " + key);
+    // Headers and body go out in separate writes: without this, Nagle's algorithm and the
+    // client's delayed ACK add about 40 ms to every answer.
+    p_->srv->set_tcp_nodelay(true);
     p_->srv->set_keep_alive_max_count(1000000);
     p_->srv->set_keep_alive_timeout(10);
     auto atender = [this](const httplib::Request& req, httplib::Response& res) { p_->Atender(req, res); };
