@@ -51,6 +51,28 @@ Decimal Decimal::DesdeEntero(std::int64_t v) {
 }
 
 std::optional<Decimal> Decimal::Leer(std::string_view t, int* nroError) {
+    // Most numbers are "[-]digits[.digits]" with up to 19 digits: a 64-bit mantissa and the
+    // scale read off directly. Anything else takes the general path below.
+    {
+        std::size_t i = 0, n = t.size();
+        bool negativo = n > 0 && t[0] == '-';
+        if (negativo) i = 1;
+        std::uint64_t v = 0;
+        int digitos = 0, decimales = -1;
+        for (; i < n; ++i) {
+            char c = t[i];
+            if (c >= '0' && c <= '9') {
+                v = v * 10 + static_cast<std::uint64_t>(c - '0');
+                ++digitos;
+                if (decimales >= 0) ++decimales;
+            } else if (c == '.' && decimales < 0) {
+                decimales = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == n && digitos > 0 && digitos <= 19) return DesdePartes(v, decimales < 0 ? 0 : decimales, negativo);
+    }
     auto fallar = [&](int nro) -> std::optional<Decimal> {
         if (nroError) *nroError = nro;
         return std::nullopt;

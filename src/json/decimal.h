@@ -17,6 +17,15 @@ public:
     // Zero.
     constexpr Decimal() = default;
     static Decimal DesdeEntero(std::int64_t v);
+    // mantisa / 10^escala with escala in 0..19 (callers that already split the digits).
+    static Decimal DesdePartes(std::uint64_t mantisa, int escala, bool negativo) {
+        Decimal d;
+        d.m_[0] = static_cast<std::uint32_t>(mantisa);
+        d.m_[1] = static_cast<std::uint32_t>(mantisa >> 32);
+        d.escala_ = static_cast<std::uint8_t>(escala);
+        d.negativo_ = negativo && mantisa != 0;
+        return d;
+    }
 
     // Reads "[+|-]digits[.digits][(e|E)[+|-]digits]" (digits on either side of the point, at
     // least one in all). Digits beyond what 96 bits and 28 places hold are rounded half away from

@@ -38,6 +38,30 @@ int ValorHex(char c) {
     return -1;
 }
 
+// Drops what a level left on a stack, also when the level is left by an exception.
+template <class T>
+class Recorte {
+public:
+    explicit Recorte(std::vector<T>& pila) : pila_(pila), base_(pila.size()) {}
+    ~Recorte() {
+        if (pila_.size() > base_) pila_.erase(pila_.begin() + static_cast<std::ptrdiff_t>(base_), pila_.end());
+    }
+    std::size_t Base() const { return base_; }
+    // Moves the level's part of the stack out.
+    std::vector<T> Sacar() {
+        auto desde = pila_.begin() + static_cast<std::ptrdiff_t>(base_);
+        std::vector<T> v(std::make_move_iterator(desde), std::make_move_iterator(pila_.end()));
+        pila_.erase(desde, pila_.end());
+        return v;
+    }
+    Recorte(const Recorte&) = delete;
+    Recorte& operator=(const Recorte&) = delete;
+
+private:
+    std::vector<T>& pila_;
+    std::size_t base_;
+};
+
 }  // namespace
 
 // Counts one level of object or list nesting for as long as it lives.
@@ -96,9 +120,15 @@ void LectorJson::AnotarProfundidad(std::size_t i) {
 // ---------------------------------------------------------------------------------------------
 // Reading steps (byte offsets, 0-based)
 
-void LectorJson::Saltar(std::size_t& i) const {
+void LectorJson::Saltar(std::size_t& pos) const {
     const char* p = s_.data();
     const std::size_t n = s_.size();
+    std::size_t i = pos;
+    struct Guardar {
+        std::size_t& destino;
+        std::size_t& i;
+        ~Guardar() { destino = i; }
+    } guardar{pos, i};
     // Blanks and parentheses change no state when no comment is open: take them quickly.
     while (i < n) {
         char c = p[i];
@@ -174,7 +204,10 @@ Mapa LectorJson::LeerObjeto(std::size_t& i) {
     }
     Nivel nivel(profundidad_, i);
     ++i;
-    Mapa m;
+    // Small maps gather on the stack, checked by a scan; a large one moves to a Mapa and its index.
+    Recorte<Mapa::Entrada> pila(pilaMapa_);
+    Mapa grande;
+    bool enGrande = false;
     for (;;) {
         Saltar(i);
         if (i < n && s_[i] == '}') {
@@ -191,13 +224,23 @@ Mapa LectorJson::LeerObjeto(std::size_t& i) {
         std::string clave = LeerClave(i);
         try {
             Valor v = LeerValor(i);
-            m.Add(std::move(clave), std::move(v));
+            if (enGrande) {
+                grande.Add(std::move(clave), std::move(v));
+                continue;
+            }
+            for (std::size_t k = pila.Base(); k < pilaMapa_.size(); ++k)
+                if (pilaMapa_[k].first == clave) Mapa::ClaveRepetida();
+            pilaMapa_.emplace_back(std::move(clave), std::move(v));
+            if (pilaMapa_.size() - pila.Base() > Mapa::kBusquedaLineal) {
+                grande = Mapa::DesdeUnicas(pila.Sacar());
+                enGrande = true;
+            }
         } catch (const ErrorEjecucion& e) {
             if (PuedeAnotar()) Anotar({e.Datos().Descripcion, ": ", clave});
             break;
         }
     }
-    return m;
+    return enGrande ? std::move(grande) : Mapa::DesdeUnicas(pila.Sacar());
 }
 
 Lista LectorJson::LeerLista(std::size_t& i) {
@@ -209,7 +252,7 @@ Lista LectorJson::LeerLista(std::size_t& i) {
     }
     Nivel nivel(profundidad_, i);
     ++i;
-    Lista l;
+    Recorte<Valor> pila(pilaLista_);
     for (;;) {
         Saltar(i);
         if (i < n && s_[i] == ']') {
@@ -224,13 +267,13 @@ Lista LectorJson::LeerLista(std::size_t& i) {
             break;
         }
         try {
-            l.Add(LeerValor(i));
+            pilaLista_.push_back(LeerValor(i));
         } catch (const ErrorEjecucion& e) {
             if (PuedeAnotar()) Anotar({e.Datos().Descripcion, ": ", Siguientes20(i)});
             break;
         }
     }
-    return l;
+    return Lista(pila.Sacar());
 }
 
 std::string LectorJson::LeerTexto(std::size_t& i) {
@@ -319,12 +362,37 @@ std::string LectorJson::LeerTexto(std::size_t& i) {
     return out;
 }
 
-Valor LectorJson::LeerNumero(std::size_t& i) {
-    Saltar(i);
+Valor LectorJson::LeerNumero(std::size_t& pos) {
+    Saltar(pos);
     const char* p = s_.data();
     const std::size_t n = s_.size();
-    std::size_t inicio = i;
+    const std::size_t inicio = pos;
+    std::size_t i = pos;
+    // Plain "[-]digits[.digits]" of up to 19 digits converts while it is scanned.
+    {
+        bool negativo = i < n && p[i] == '-';
+        if (negativo) ++i;
+        std::uint64_t v = 0;
+        int digitos = 0, decimales = -1;
+        for (; i < n; ++i) {
+            char c = p[i];
+            if (c >= '0' && c <= '9') {
+                v = v * 10 + static_cast<std::uint64_t>(c - '0');
+                ++digitos;
+                if (decimales >= 0) ++decimales;
+            } else if (c == '.' && decimales < 0) {
+                decimales = 0;
+            } else {
+                break;
+            }
+        }
+        if (i < n && !kNumero[static_cast<unsigned char>(p[i])] && digitos > 0 && digitos <= 19) {
+            pos = i;
+            return Valor(Decimal::DesdePartes(v, decimales < 0 ? 0 : decimales, negativo));
+        }
+    }
     while (i < n && kNumero[static_cast<unsigned char>(p[i])]) ++i;
+    pos = i;
     if (i >= n) return {};
     return Valor(Decimal::DesdeTexto(s_.substr(inicio, i - inicio)));
 }
@@ -446,6 +514,9 @@ std::optional<Valor> LectorJson::JsonRead(std::string_view texto) {
         r.reset();
     }
     fin_ = std::min(i, s_.size());
+    // A huge document leaves big stacks behind; do not keep them for the life of the thread.
+    if (pilaLista_.capacity() > 65536) std::vector<Valor>().swap(pilaLista_);
+    if (pilaMapa_.capacity() > 65536) std::vector<Mapa::Entrada>().swap(pilaMapa_);
     return r;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/valor.h"
 
@@ -87,6 +88,10 @@ private:
     std::size_t fin_ = 0;
     std::size_t cacheByte_ = 0, cacheCaracter_ = 0;  // last position converted, reads only go forward
     std::string tmp_;                                // text with escapes, reused between texts
+    // Items and members of the lists and maps being read, nested levels stacked; each container
+    // is then built in one allocation of its exact size.
+    std::vector<Valor> pilaLista_;
+    std::vector<Mapa::Entrada> pilaMapa_;
 };
 
 // The reader of the calling thread.

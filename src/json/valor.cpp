@@ -7,8 +7,6 @@
 namespace ixo::json {
 
 namespace {
-constexpr std::size_t kBusquedaLineal = 16;  // up to this many keys a scan beats hashing
-
 std::size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
 }  // namespace
 
@@ -62,9 +60,19 @@ Valor* Mapa::Buscar(std::string_view clave) {
     return i < 0 ? nullptr : &entradas_[i].second;
 }
 
+void Mapa::ClaveRepetida() {
+    throw ErrorEjecucion(457, "Esta clave ya está asociada a un elemento de esta colección", "JSON");
+}
+
+Mapa Mapa::DesdeUnicas(std::vector<Entrada>&& entradas) {
+    Mapa m;
+    m.entradas_ = std::move(entradas);
+    if (m.entradas_.size() > kBusquedaLineal) m.Reindexar();
+    return m;
+}
+
 void Mapa::Add(std::string&& clave, Valor&& valor) {
-    if (Indice(clave) >= 0)
-        throw ErrorEjecucion(457, "Esta clave ya está asociada a un elemento de esta colección", "JSON");
+    if (Indice(clave) >= 0) ClaveRepetida();
     entradas_.emplace_back(std::move(clave), std::move(valor));
     if (entradas_.size() > kBusquedaLineal) {
         // Keep the table at most half full; rebuild it from the entries when it is not.

@@ -80,6 +80,14 @@ private:
 class Mapa {
 public:
     using Entrada = std::pair<std::string, Valor>;
+    // Up to this many keys a linear scan finds a key faster than hashing.
+    static constexpr std::size_t kBusquedaLineal = 16;
+
+    Mapa() = default;
+    // Takes entries whose keys are known to be distinct (the reader checks them as it reads).
+    static Mapa DesdeUnicas(std::vector<Entrada>&& entradas);
+    // Raises the duplicate-key error of Add.
+    [[noreturn]] static void ClaveRepetida();
 
     std::size_t Count() const { return entradas_.size(); }
     bool Exists(std::string_view clave) const { return Buscar(clave) != nullptr; }
@@ -108,6 +116,8 @@ private:
 
 class Lista {
 public:
+    Lista() = default;
+    explicit Lista(std::vector<Valor>&& items) : items_(std::move(items)) {}
     std::size_t Count() const { return items_.size(); }
     // Item number i, 1-based; raises ErrorEjecucion 9 out of range.
     const Valor& Item(std::size_t i) const;
