@@ -105,6 +105,14 @@ TEST_F(Transporte, TrustAnchorsAreVerifiedAlways) {
     auto fe2 = afip::ws::CrearWSFEv1();
     ASSERT_TRUE(fe2->Conectar("", sim->UrlWsfe()));
     EXPECT_TRUE(fe2->Dummy()) << fe2->Excepcion();
+    // Addresses of the homologation environment ("homo") trust afip_ca_info_homo.crt instead.
+    std::filesystem::remove(app / "afip_ca_info.crt");
+    ixo::test::EscribirBytes(app / "afip_ca_info_homo.crt", ixo::test::LeerBytes(RutaPki("ac.crt")));
+    auto homo = afip::ws::CrearWSFEv1();
+    ASSERT_TRUE(homo->Conectar("", sim->UrlWsfe() + "?homo"));
+    EXPECT_TRUE(homo->Dummy()) << homo->Excepcion();
+    ASSERT_TRUE(homo->Conectar("", sim->UrlWsfe()));
+    EXPECT_FALSE(homo->Dummy()) << homo->ConexionesAbiertas();
     // A file that is not a certificate list is reported by Conectar itself.
     ixo::test::EscribirBytes(app / "afip_ca_info.crt", "no es un certificado");
     EXPECT_FALSE(fe2->Conectar("", sim->UrlWsfe()));

@@ -147,8 +147,14 @@ ClienteHttps::ClienteHttps() : p_(std::make_unique<Impl>()) {
     // No file or folder for libcurl to load: the store comes from PrepararCtx, loaded once.
     curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    // libcurl's own store cache would put back, after PrepararCtx, the store of an earlier
+    // connection: a change of anchors would go unnoticed.
+    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &Impl::PrepararCtx);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, p_.get());
+    // A resumed TLS session skips the certificate check, and libcurl cannot tell that our trust
+    // anchors changed (they come through PrepararCtx): every new connection is verified in full.
+    curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, p_->errbuf);
