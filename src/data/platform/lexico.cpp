@@ -149,4 +149,50 @@ std::string NombreIdentificador(const Token& t) {
     return std::string(v);
 }
 
+bool EsNombreSolo(std::string_view s) {
+    int n = 0;
+    for (const auto& k : Tokenizar(s)) {
+        if (!Significativo(k)) continue;
+        if (++n > 1 || (k.tipo != Tipo::Palabra && k.tipo != Tipo::Delimitado)) return false;
+        for (const char* v : {"SELECT", "BEGIN", "COMMIT", "ROLLBACK", "END", "GO", "VACUUM", "ANALYZE", "REINDEX"})
+            if (EsPalabra(k, v)) return false;
+    }
+    return n == 1;
+}
+
+std::string TablaUnica(std::string_view s) {
+    std::vector<Token> t;
+    for (const auto& k : Tokenizar(s))
+        if (Significativo(k)) t.push_back(k);
+    if (t.empty() || !EsPalabra(t[0], "SELECT")) return {};
+    int d = 0;
+    std::size_t desde = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (EsSimbolo(t[i], "(")) ++d;
+        else if (EsSimbolo(t[i], ")")) --d;
+        else if (d == 0 && EsPalabra(t[i], "FROM")) {
+            desde = i + 1;
+            break;
+        }
+    }
+    if (desde == 0 || desde >= t.size()) return {};
+    std::string nombre;
+    std::size_t i = desde;
+    while (i < t.size() && (t[i].tipo == Tipo::Palabra || t[i].tipo == Tipo::Delimitado)) {
+        nombre = NombreIdentificador(t[i++]);
+        if (i < t.size() && EsSimbolo(t[i], ".")) ++i;
+        else break;
+    }
+    if (nombre.empty()) return {};
+    // What may follow one table: an alias, hints, then the end or a clause of its own.
+    d = 0;
+    for (; i < t.size(); ++i) {
+        if (EsSimbolo(t[i], "(")) ++d;
+        else if (EsSimbolo(t[i], ")")) --d;
+        else if (d == 0 && (EsSimbolo(t[i], ",") || EsPalabra(t[i], "JOIN") || EsPalabra(t[i], "UNION"))) return {};
+        else if (d == 0 && (EsPalabra(t[i], "WHERE") || EsPalabra(t[i], "ORDER") || EsPalabra(t[i], "GROUP"))) break;
+    }
+    return nombre;
+}
+
 }  // namespace ixo::db::sql

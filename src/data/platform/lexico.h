@@ -30,5 +30,10 @@ std::string Citar(std::string_view contenido);
 // Name of a word or delimited token without its brackets or quotes.
 std::string NombreIdentificador(const Token& t);
 std::string MayusculasAscii(std::string_view s);
+// The text is one name and nothing else (a table given as a recordset's source).
+bool EsNombreSolo(std::string_view sql);
+// The table of "SELECT ... FROM <table> [alias] [WITH (...)] [WHERE ...]" when the query reads
+// exactly one table; "" otherwise.
+std::string TablaUnica(std::string_view sql);
 
 }  // namespace ixo::db::sql

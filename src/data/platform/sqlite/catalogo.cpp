@@ -1,5 +1,7 @@
 #include "data/platform/sqlite/catalogo.h"
 
+#include "common/texto.h"
+#include "data/platform/connection.h"
 #include "data/platform/lexico.h"
 #include "data/platform/sqlite/errors.h"
 
@@ -76,6 +78,33 @@ std::vector<std::string> CatalogoSqlite::SqlValidaciones() const {
         r.push_back("CREATE TEMP TRIGGER " + CitarNombre(base + "_u") + " BEFORE UPDATE OF " + columnas + " ON " + CitarNombre(o.nombre) + cuerpo);
     }
     return r;
+}
+
+std::vector<Fila> FilasEsquema(const CatalogoSqlite& cat, int esquema, const std::vector<Variant>& r, const std::string& base) {
+    auto coincide = [&](std::size_t i, const std::string& valor) {
+        return !RestriccionPresente(r, i) || texto::IgualesSinMayusculas(texto::Recortar(r[i].Texto()), valor);
+    };
+    std::vector<Fila> filas;
+    bool esquemaOk = !RestriccionPresente(r, 1) || texto::IgualesSinMayusculas(r[1].Texto(), "dbo") ||
+                     texto::IgualesSinMayusculas(r[1].Texto(), "main");
+    if (!coincide(0, base) || !esquemaOk) return filas;
+    for (const auto& o : cat.Objetos()) {
+        if (!coincide(2, o.nombre)) continue;
+        if (esquema == adSchemaTables) {
+            std::string tipo = o.vista ? "VIEW" : "TABLE";
+            if (!coincide(3, tipo)) continue;
+            filas.push_back({Variant(base), Variant("dbo"), Variant(o.nombre), Variant(tipo)});
+            continue;
+        }
+        int ordinal = 0;
+        for (const auto& c : o.columnas) {
+            ++ordinal;
+            if (!coincide(3, c.nombre)) continue;
+            filas.push_back({Variant(base), Variant("dbo"), Variant(o.nombre), Variant(c.nombre), Variant(ordinal),
+                             Variant(TipoOleDb(c.dato)), Variant(c.admiteNulos), c.largo > 0 ? Variant(c.largo) : Variant(Null{})});
+        }
+    }
+    return filas;
 }
 
 }  // namespace ixo::db::sqlite

@@ -42,6 +42,10 @@ private:
     std::map<std::string, std::size_t> indice_;  // upper-case name -> objetos_
 };
 
+// Rows of the Tables (20) or Columns (4) rowset for `base` (the catalogue name), restrictions
+// compared without regard to case; the schema of every object is "dbo".
+std::vector<Fila> FilasEsquema(const CatalogoSqlite& c, int esquema, const std::vector<Variant>& restricciones, const std::string& base);
+
 // Quotes a name for SQLite ("x", with " doubled).
 std::string CitarNombre(std::string_view nombre);
 

@@ -32,19 +32,6 @@ int ColacionIxo(void*, int n1, const void* a, int n2, const void* b) {
                          std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(n2)));
 }
 
-bool EsIdentificadorSolo(std::string_view s) {
-    auto t = sql::Tokenizar(s);
-    int significativos = 0;
-    for (const auto& k : t) {
-        if (!sql::Significativo(k)) continue;
-        if (++significativos > 1 || (k.tipo != sql::Tipo::Palabra && k.tipo != sql::Tipo::Delimitado)) return false;
-        static const char* verbos[] = {"SELECT", "BEGIN", "COMMIT", "ROLLBACK", "END", "GO", "VACUUM", "ANALYZE", "REINDEX"};
-        for (const char* v : verbos)
-            if (sql::EsPalabra(k, v)) return false;
-    }
-    return significativos == 1;
-}
-
 }  // namespace
 
 int CompararIxoCi(std::string_view a, std::string_view b) {
@@ -283,7 +270,7 @@ ResultadoEjecucion ConexionSqlite::Ejecutar(const std::string& sql) {
 
 std::shared_ptr<ProviderCursor> ConexionSqlite::AbrirCursor(const std::string& fuente, bool actualizable) {
     Vigilar();
-    std::string sql = EsIdentificadorSolo(fuente) ? "SELECT * FROM " + texto::Recortar(fuente) : fuente;
+    std::string sql = sql::EsNombreSolo(fuente) ? "SELECT * FROM " + texto::Recortar(fuente) : fuente;
     auto lote = Traducir(sql, Opciones());
     if (actualizable && lote.size() == 1 && lote.front().clase == Clase::Consulta) return CursorActualizable(lote.front().sql);
     Motor m(*this);
@@ -291,21 +278,11 @@ std::shared_ptr<ProviderCursor> ConexionSqlite::AbrirCursor(const std::string& f
 }
 
 std::shared_ptr<ProviderCursor> ConexionSqlite::CursorActualizable(const std::string& sql) {
-    auto tokens = sql::Tokenizar(sql);
-    std::size_t pos = 0, k = 0;
-    while (k < tokens.size() && !sql::Significativo(tokens[k])) pos += tokens[k++].texto.size();
-    bool select = k < tokens.size() && sql::EsPalabra(tokens[k], "SELECT");
-    std::size_t j = k + 1;
-    while (j < tokens.size() && !sql::Significativo(tokens[j])) ++j;
-    bool distinto = j < tokens.size() && (sql::EsPalabra(tokens[j], "DISTINCT"));
     auto fallar = [this] { Fallar(); };
-
-    if (select && !distinto) {
+    if (auto conRowid = ConRowid(sql)) {
         // Ask for the rowid beside the columns; it fails on joins, views and WITHOUT ROWID tables.
-        std::size_t fin = pos + tokens[k].texto.size();
-        std::string conRowid = sql.substr(0, fin) + " rowid AS ixo_rowid__," + sql.substr(fin);
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, conRowid.c_str(), -1, &s, nullptr) == SQLITE_OK && s) {
+        if (sqlite3_prepare_v2(db_, conRowid->c_str(), -1, &s, nullptr) == SQLITE_OK && s) {
             int n = sqlite3_column_count(s);
             const char* t0 = sqlite3_column_table_name(s, 0);
             std::string tabla = t0 ? t0 : "";
@@ -425,32 +402,7 @@ void ConexionSqlite::DeshacerTransaccion() {
 
 std::shared_ptr<ProviderCursor> ConexionSqlite::Esquema(int esquema, const std::vector<Variant>& r) {
     Vigilar();
-    auto coincide = [&](std::size_t i, const std::string& valor) {
-        return !RestriccionPresente(r, i) || texto::IgualesSinMayusculas(texto::Recortar(r[i].Texto()), valor);
-    };
-    std::vector<Fila> filas;
-    bool esquemaOk = !RestriccionPresente(r, 1) || texto::IgualesSinMayusculas(r[1].Texto(), "dbo") ||
-                     texto::IgualesSinMayusculas(r[1].Texto(), "main");
-    if (coincide(0, base_) && esquemaOk) {
-        for (const auto& o : catalogo_->Objetos()) {
-            if (!coincide(2, o.nombre)) continue;
-            if (esquema == adSchemaTables) {
-                std::string tipo = o.vista ? "VIEW" : "TABLE";
-                if (!coincide(3, tipo)) continue;
-                filas.push_back({Variant(base_), Variant("dbo"), Variant(o.nombre), Variant(tipo)});
-            } else {
-                int ordinal = 0;
-                for (const auto& c : o.columnas) {
-                    ++ordinal;
-                    if (!coincide(3, c.nombre)) continue;
-                    filas.push_back({Variant(base_), Variant("dbo"), Variant(o.nombre), Variant(c.nombre), Variant(ordinal),
-                                     Variant(TipoOleDb(c.dato)), Variant(c.admiteNulos),
-                                     c.largo > 0 ? Variant(c.largo) : Variant(Null{})});
-                }
-            }
-        }
-    }
-    return CursorEsquema(esquema, std::move(filas));
+    return CursorEsquema(esquema, FilasEsquema(*catalogo_, esquema, r, base_));
 }
 
 }  // namespace ixo::db::sqlite

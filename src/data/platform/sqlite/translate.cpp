@@ -544,6 +544,18 @@ Sentencia TraducirSentencia(std::string_view s, const OpcionesTraduccion& op) {
     return {clase, tr.Unir()};
 }
 
+std::optional<std::string> ConRowid(std::string_view sql) {
+    auto t = sql::Tokenizar(sql);
+    std::size_t pos = 0, k = 0;
+    while (k < t.size() && !Significativo(t[k])) pos += t[k++].texto.size();
+    if (k >= t.size() || !EsPalabra(t[k], "SELECT")) return std::nullopt;
+    std::size_t j = k + 1;
+    while (j < t.size() && !Significativo(t[j])) ++j;
+    if (j < t.size() && EsPalabra(t[j], "DISTINCT")) return std::nullopt;
+    std::size_t fin = pos + t[k].texto.size();
+    return std::string(sql.substr(0, fin)) + " rowid AS ixo_rowid__," + std::string(sql.substr(fin));
+}
+
 std::vector<Sentencia> Traducir(std::string_view lote, const OpcionesTraduccion& op) {
     std::vector<Sentencia> r;
     for (const auto& s : DividirLote(lote)) {

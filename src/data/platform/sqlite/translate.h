@@ -83,6 +83,10 @@ std::vector<std::string> DividirLote(std::string_view lote);
 Sentencia TraducirSentencia(std::string_view sentencia, const OpcionesTraduccion& op);
 std::vector<Sentencia> Traducir(std::string_view lote, const OpcionesTraduccion& op);
 
+// The query with the table's rowid asked for first ("SELECT rowid AS ixo_rowid__, ..."), for
+// recordsets that write back; std::nullopt when it is no plain SELECT (DISTINCT cannot carry it).
+std::optional<std::string> ConRowid(std::string_view consulta);
+
 // ISO text for the content of a date literal (rules above), or std::nullopt when it is not one.
 std::optional<std::string> FechaIsoDeLiteral(std::string_view contenido, bool columnaFecha);
 
