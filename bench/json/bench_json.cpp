@@ -200,7 +200,7 @@ public:
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
             auto it = r.counters.find("bytes_per_second");
             datos[r.benchmark_name()] = {it == r.counters.end() ? 0.0 : static_cast<double>(it->second),
-                                         r.GetAdjustedRealTime()};
+                                         r.GetAdjustedCPUTime()};
         }
     }
     struct Dato {
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     }
     auto b = r.datos.find("BM_Builder/1048576"), s = r.datos.find("BM_StringMasIgual/1048576");
     if (b != r.datos.end() && s != r.datos.end())
-        std::printf("cStringBuilder / std::string += (1M pieces): %.2f ms / %.2f ms = %.2f\n", b->second.tiempo,
+        std::printf("cStringBuilder / std::string += (1M pieces, CPU time): %.2f ms / %.2f ms = %.2f\n", b->second.tiempo,
                     s->second.tiempo, b->second.tiempo / s->second.tiempo);
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "json/cstringbuilder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/errores.h"
 #include "common/texto.h"
@@ -12,12 +13,6 @@ namespace {
 
 [[noreturn]] void FueraDeRango(const char* rutina) {
     throw ErrorEjecucion(nro_error::SubindiceFueraDeRango, "El subíndice está fuera del intervalo", rutina);
-}
-
-bool EsAscii(std::string_view s) {
-    unsigned char o = 0;
-    for (char c : s) o |= static_cast<unsigned char>(c);
-    return o < 0x80;
 }
 
 // True when the sequence that starts at s[j] is cut short by the end of s, so bytes appended
@@ -33,43 +28,47 @@ bool Inconclusa(std::string_view s, std::size_t j) {
 
 }  // namespace
 
+void cStringBuilder::AsentarAhora() const {
+    std::string_view s = contenido_;
+    std::size_t j = estable_;
+    std::int64_t n = largoEstable_;
+    constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+    while (j < s.size()) {
+        // ASCII runs eight bytes at a time.
+        if (j + 8 <= s.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + j, 8);
+            if ((w & kAltos) == 0) {
+                j += 8;
+                n += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(s[j]) >= 0xC0 && Inconclusa(s, j)) break;
+        j = utf8::Siguiente(s, j);
+        ++n;
+    }
+    estable_ = j;
+    largoEstable_ = n;
+    // An unfinished tail counts one character per byte until it is completed.
+    largo_ = n + static_cast<std::int64_t>(s.size() - j);
+    asentado_ = s.size();
+    if (largo_ > capacidad_) capacidad_ += (largo_ - capacidad_ + chunk_ - 1) / chunk_ * chunk_;
+}
+
+void cStringBuilder::Recontar() const {
+    estable_ = 0;
+    largoEstable_ = 0;
+    asentado_ = static_cast<std::size_t>(-1);
+    AsentarAhora();
+}
+
 void cStringBuilder::ChunkSize(std::int64_t iChunkSize) {
     if (iChunkSize < 1)
         throw ErrorEjecucion(nro_error::ErrorDeAplicacion, "Llamada a procedimiento o argumento no válidos",
                              "cStringBuilder.ChunkSize");
+    Asentar();  // what was appended so far grew by the old step
     chunk_ = iChunkSize;
-}
-
-void cStringBuilder::Crecer(std::int64_t largoNecesario) {
-    if (largoNecesario <= capacidad_) return;
-    std::int64_t faltan = largoNecesario - capacidad_;
-    capacidad_ += (faltan + chunk_ - 1) / chunk_ * chunk_;
-    contenido_.reserve(static_cast<std::size_t>(capacidad_));
-}
-
-void cStringBuilder::RecontarDesdeEstable() {
-    std::string_view s = contenido_;
-    std::size_t j = estable_;
-    std::int64_t n = largoEstable_;
-    while (j < s.size()) {
-        if (static_cast<unsigned char>(s[j]) >= 0xC0 && Inconclusa(s, j)) {
-            // The unfinished tail counts one character per byte for now.
-            largoEstable_ = n;
-            estable_ = j;
-            largo_ = n + static_cast<std::int64_t>(s.size() - j);
-            return;
-        }
-        j = utf8::Siguiente(s, j);
-        ++n;
-    }
-    estable_ = s.size();
-    largoEstable_ = largo_ = n;
-}
-
-void cStringBuilder::Recontar() {
-    estable_ = 0;
-    largoEstable_ = 0;
-    RecontarDesdeEstable();
 }
 
 void cStringBuilder::TheString(std::string_view sThis) {
@@ -77,49 +76,27 @@ void cStringBuilder::TheString(std::string_view sThis) {
         Clear();
         return;
     }
+    Asentar();
     contenido_.assign(sThis);
     Recontar();
-    Crecer(largo_);
 }
 
 void cStringBuilder::Clear() {
     std::string().swap(contenido_);
     largo_ = capacidad_ = largoEstable_ = 0;
-    estable_ = 0;
-}
-
-void cStringBuilder::Append(std::string_view sThis) {
-    if (estable_ == contenido_.size() && EsAscii(sThis)) {
-        std::int64_t nuevo = largo_ + static_cast<std::int64_t>(sThis.size());
-        Crecer(nuevo);
-        contenido_.append(sThis);
-        largo_ = largoEstable_ = nuevo;
-        estable_ = contenido_.size();
-        return;
-    }
-    contenido_.append(sThis);
-    RecontarDesdeEstable();
-    Crecer(largo_);
-}
-
-void cStringBuilder::AppendNL(std::string_view sThis) {
-    Append(sThis);
-    Append("\r\n");
+    estable_ = asentado_ = 0;
 }
 
 void cStringBuilder::Insert(std::int64_t iIndex, std::string_view sThis) {
+    Asentar();
     if (iIndex < 0 || iIndex > largo_) FueraDeRango("cStringBuilder.Insert");
-    if (iIndex == largo_) {
-        Append(sThis);
-        return;
-    }
     std::size_t b = utf8::Avanzar(contenido_, 0, static_cast<std::size_t>(iIndex));
-    contenido_.insert(b, sThis);
+    contenido_.insert(std::min(b, contenido_.size()), sThis);
     Recontar();
-    Crecer(largo_);
 }
 
 void cStringBuilder::Remove(std::int64_t iIndex, std::int64_t lLen) {
+    Asentar();
     if (iIndex < 0 || lLen < 0 || iIndex > largo_ || lLen > largo_ - iIndex) FueraDeRango("cStringBuilder.Remove");
     if (lLen == 0) return;
     std::size_t a = utf8::Avanzar(contenido_, 0, static_cast<std::size_t>(iIndex));
@@ -129,6 +106,7 @@ void cStringBuilder::Remove(std::int64_t iIndex, std::int64_t lLen) {
 }
 
 std::int64_t cStringBuilder::Find(std::string_view sToFind, std::int64_t lStartIndex, Comparacion compare) const {
+    Asentar();
     std::int64_t desde = std::max<std::int64_t>(lStartIndex, 1);
     if (desde >= largo_) return 0;
     auto p = static_cast<std::int64_t>(
@@ -138,8 +116,9 @@ std::int64_t cStringBuilder::Find(std::string_view sToFind, std::int64_t lStartI
 }
 
 void cStringBuilder::HeapMinimize() {
+    Asentar();
     while (capacidad_ - largo_ > chunk_) capacidad_ -= chunk_;
-    if (contenido_.capacity() > static_cast<std::size_t>(capacidad_) + contenido_.size() / 2) contenido_.shrink_to_fit();
+    if (contenido_.capacity() > contenido_.size() + contenido_.size() / 2) contenido_.shrink_to_fit();
 }
 
 }  // namespace ixo::json
