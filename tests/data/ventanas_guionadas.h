@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/ventanas_datos.h"
+#include "dialogos_guionados.h"
 
 namespace ixo::test {
 
@@ -88,6 +89,17 @@ public:
 
 private:
     VentanaReconexion* previa_;
+};
+
+// Scripted operator who also does something while a box is on screen (brings the database
+// back, touches the database again ...).
+class DialogosConAccion : public DialogosGuionados {
+public:
+    int MsgBox(const std::string& texto, int botones, const std::string& titulo) override {
+        if (alMostrar) alMostrar(texto);
+        return DialogosGuionados::MsgBox(texto, botones, titulo);
+    }
+    std::function<void(const std::string& texto)> alMostrar;
 };
 
 }  // namespace ixo::test
