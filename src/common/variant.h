@@ -40,7 +40,7 @@ struct FechaHora {
     int anio = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;
     bool Valida() const;
     static FechaHora Ahora();
-    // Accepts "YYYY-MM-DD[ HH:MM[:SS]]", "DD/MM/YYYY[ HH:MM[:SS]]" and "YYYYMMDD".
+    // Accepts "YYYY-MM-DD[ HH:MM[:SS]]", "DD/MM/YYYY[ HH:MM[:SS]]", "DD/MM/YY[ HH:MM[:SS]]" and "YYYYMMDD".
     static std::optional<FechaHora> Parse(std::string_view texto);
     std::string Iso() const;            // "YYYY-MM-DD HH:MM:SS"
     std::string DiaMesAnio() const;     // "DD/MM/YYYY"

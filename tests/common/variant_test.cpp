@@ -42,6 +42,10 @@ TEST(FechaHora, ParsesTheFormsTheSystemMeets) {
     EXPECT_EQ(FechaHora::Parse("20240131")->DiaMesAnio(), "31/01/2024");
     EXPECT_EQ(FechaHora::Parse("2024-02-29 13:05:09.000")->Iso(), "2024-02-29 13:05:09");
     EXPECT_EQ(FechaHora::Parse("05/03/2023 08:30")->Iso(), "2023-03-05 08:30:00");
+    // The error table's "dd/mm/yy hh:mm" (two-digit years pivot at 30, like the suite).
+    EXPECT_EQ(FechaHora::Parse("07/03/26 14:05")->Iso(), "2026-03-07 14:05:00");
+    EXPECT_EQ(FechaHora::Parse("07/03/95")->Iso(), "1995-03-07 00:00:00");
+    EXPECT_FALSE(FechaHora::Parse("07/03/261"));
     EXPECT_FALSE(FechaHora::Parse("2023-02-29"));
     EXPECT_FALSE(FechaHora::Parse("31/04/2023"));
     EXPECT_FALSE(FechaHora::Parse("2023-01-01x"));

@@ -157,7 +157,7 @@ TEST_F(EsquemaPorProveedor, LaFilaDeErrorSeAgregaPorRecordset) {
 // refuses it (conversion out of range, native 242), so the error row is silently lost. Statements
 // carrying the same text convert it; the recordset write path does not read two-digit years yet.
 // Enable once the platform reads that form.
-TEST_F(EsquemaPorProveedor, DISABLED_LaFilaDeErrorAceptaLaFechaConAnioDeDosCifras) {
+TEST_F(EsquemaPorProveedor, LaFilaDeErrorAceptaLaFechaConAnioDeDosCifras) {
     AgregarError(cnn, "15/03/24 14:05");
     EXPECT_EQ(base.Valor("SELECT fecha FROM AUX_ERR"), "2024-03-15 14:05:00");
 }
