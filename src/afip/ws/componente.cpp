@@ -66,6 +66,12 @@ bool Componente::FallarSinLanzar(const std::string& mensaje, const std::string& 
 }
 
 void Componente::Anotar(const std::string& linea) {
+    // The query notes something on every voucher: keep the log from growing without end.
+    constexpr std::size_t kMaxLog = 64 * 1024;
+    if (debugLog_.size() > kMaxLog) {
+        const auto corte = debugLog_.find("\r\n", debugLog_.size() / 2);
+        debugLog_.erase(0, corte == std::string::npos ? debugLog_.size() / 2 : corte + 2);
+    }
     debugLog_ += linea;
     debugLog_ += "\r\n";
 }

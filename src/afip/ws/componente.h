@@ -68,7 +68,7 @@ public:
     // The last SOAP request sent and the last answer received, as exchanged.
     const std::string& XMLRequest() const { return xmlRequest_; }
     const std::string& XMLResponse() const { return xmlResponse_; }
-    // Informational notes: AFIP's Events, a reused ticket, connection reuse.
+    // Informational notes: AFIP's Events, a reused ticket, connection reuse (the last 64 KB).
     const std::string& DebugLog() const { return debugLog_; }
 
     bool LanzarExcepciones() const { return lanzar_; }
@@ -80,8 +80,9 @@ public:
     // to trust; when empty, "afip_ca_info_homo.crt" (addresses holding "homo") or
     // "afip_ca_info.crt" in the application folder when present, else the system's store.
     // `cache` and `envoltorio` are accepted and unused (no description is downloaded);
-    // `proxy` is libcurl's form ("host:port"). Connecting again to the same address with the
-    // same anchors keeps the open connection. True when the address and anchors are usable.
+    // `proxy` is libcurl's form ("host:port"), empty for the environment's https_proxy if any;
+    // `tiempoEsperaSeg` bounds each call. Connecting again to the same address with the same
+    // anchors keeps the open connection. True when the address and anchors are usable.
     bool Conectar(const std::string& cache = {}, const std::string& url = {}, const std::string& proxy = {},
                   const std::string& envoltorio = {}, const std::string& cacert = {}, long tiempoEsperaSeg = 60);
 
