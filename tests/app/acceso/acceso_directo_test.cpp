@@ -1,0 +1,91 @@
+// The shortcut's parameter string and the launcher file that carries it.
+#include <gtest/gtest.h>
+
+#include "app/acceso/acceso_directo.h"
+
+using namespace ixo::acceso;
+
+namespace {
+
+// Reads an Exec value back by the launcher rules: string escapes first, then the quoting of
+// arguments, then "%%".
+std::vector<std::string> LeerExec(const std::string& valor) {
+    std::string s;
+    for (std::size_t i = 0; i < valor.size(); ++i) {
+        if (valor[i] == '\\' && i + 1 < valor.size()) {
+            char c = valor[++i];
+            s += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        } else {
+            s += valor[i];
+        }
+    }
+    std::vector<std::string> args;
+    std::string actual;
+    bool hay = false, comillas = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (comillas) {
+            if (c == '\\' && i + 1 < s.size()) actual += s[++i];
+            else if (c == '"') comillas = false;
+            else actual += c;
+        } else if (c == '"') {
+            comillas = hay = true;
+        } else if (c == ' ') {
+            if (hay) args.push_back(actual);
+            actual.clear();
+            hay = false;
+        } else {
+            actual += c;
+            hay = true;
+        }
+    }
+    if (hay) args.push_back(actual);
+    for (auto& a : args) {
+        std::string b;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            b += a[i];
+            if (a[i] == '%' && i + 1 < a.size() && a[i + 1] == '%') ++i;
+        }
+        a = b;
+    }
+    return args;
+}
+
+std::string Clave(const std::string& contenido, const std::string& clave) {
+    auto p = contenido.find("\n" + clave + "=");
+    if (p == std::string::npos) return {};
+    p += clave.size() + 2;
+    return contenido.substr(p, contenido.find('\n', p) - p);
+}
+
+}  // namespace
+
+TEST(AccesoDirecto, ArgumentsNameServerDatabaseAndUser) {
+    EXPECT_EQ(ArgumentosAccesoDirecto("SRV01", "EMPRESA", "ANA"),
+              " ; @server=SRV01; @dbname=EMPRESA; @usuario=ANA; @Password=; @ParametroAdicional=; quor@ ; "
+              "@UsuarioLogeado = ; @Caja=;");
+    EXPECT_EQ(ArgumentosAccesoDirecto(" SRV01 ", "", ""),
+              " ; @server= SRV01 ; @dbname=; @usuario=; @Password=; @ParametroAdicional=; quor@ ; "
+              "@UsuarioLogeado = ; @Caja=;");
+}
+
+TEST(AccesoDirecto, LauncherCarriesTheParameterStringAsOneArgumentUnchanged) {
+    const struct {
+        const char* destino;
+        const char* servidor;
+        const char* usuario;
+    } casos[] = {
+        {"/opt/consultaixo/consultaixo", "SRV01", "ANA"},
+        {"/opt/consulta ixo/consultaixo", "SRV01\\SQL2008", "ANA MARIA"},
+        {"/opt/x/consultaixo", "srv$HOME`id`", "50% \"jefa\""},
+    };
+    for (const auto& c : casos) {
+        AccesoDirecto a{"ConsultaIxo", c.destino, ArgumentosAccesoDirecto(c.servidor, "EMPRESA", c.usuario), c.destino};
+        const std::string contenido = ContenidoDesktop(a);
+        EXPECT_EQ(contenido.rfind("[Desktop Entry]\nType=Application\nName=ConsultaIxo\n", 0), 0u) << contenido;
+        EXPECT_EQ(LeerExec(Clave(contenido, "Exec")), (std::vector<std::string>{c.destino, a.Argumentos})) << contenido;
+    }
+    // The shape of a quoted argument with a backslash, written out once.
+    AccesoDirecto a{"ConsultaIxo", "/opt/ci", " ; @server=A\\B;", "/opt/ci"};
+    EXPECT_EQ(Clave(ContenidoDesktop(a), "Exec"), "/opt/ci \" ; @server=A\\\\\\\\B;\"");
+}
