@@ -183,6 +183,10 @@ std::shared_ptr<ConexionOdbc> ConexionOdbc::Abrir(const Destino& d, const Opcion
         ConexionOdbc* p = c.get();
         c->esquemaSqlite_ = std::make_unique<sqlite::CatalogoSqlite>([p](const std::string& q) { return p->ConsultarTexto(q); });
         try {
+            // As on the embedded provider: commits that do not wait for the disk on every statement.
+            c->ConsultarTexto("PRAGMA journal_mode=WAL");
+            Sentencia sync(c->NuevaSentencia());
+            SQLExecDirect(sync.h, Texto("PRAGMA synchronous=NORMAL"), SQL_NTS);
             for (const auto& f : c->ConsultarTexto("PRAGMA database_list"))
                 if (f.size() > 2 && f[1] == "main" && f[2]) c->catalogo_ = std::filesystem::path(*f[2]).stem().string();
             c->VigilarSqlite();

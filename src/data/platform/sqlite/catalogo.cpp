@@ -27,15 +27,16 @@ bool CatalogoSqlite::Refrescar(long long version) {
         ObjetoEsquema o;
         o.nombre = *f[0];
         o.vista = f[1] && *f[1] == "view";
-        for (const auto& c : consultar_("PRAGMA table_info(" + CitarNombre(o.nombre) + ")")) {
-            // cid, name, type, notnull, dflt_value, pk
-            if (c.size() < 6 || !c[1]) continue;
+        for (const auto& c : consultar_("PRAGMA table_xinfo(" + CitarNombre(o.nombre) + ")")) {
+            // cid, name, type, notnull, dflt_value, pk, hidden (1 virtual-table column, 2/3 generated)
+            if (c.size() < 7 || !c[1] || c[6].value_or("0") == "1") continue;
             ColumnaDeclarada col;
             col.nombre = *c[1];
             col.tipo = c[2].value_or("");
             col.dato = TipoDeDeclaracion(col.tipo, &col.largo);
             col.admiteNulos = c[3].value_or("0") == "0";
             col.clave = c[5].value_or("0") != "0";
+            col.generada = c[6].value_or("0") != "0";
             o.columnas.push_back(std::move(col));
         }
         indice_[sql::MayusculasAscii(o.nombre)] = objetos_.size();
@@ -59,6 +60,7 @@ std::vector<std::string> CatalogoSqlite::SqlValidaciones() const {
         if (o.vista) continue;
         std::string casos, columnas;
         for (const auto& c : o.columnas) {
+            if (c.generada) continue;
             std::string nombre = "NEW." + CitarNombre(c.nombre);
             if (c.dato == TipoDato::Texto && c.largo > 0) {
                 casos += " WHEN length(" + nombre + ") > " + std::to_string(c.largo) + " THEN RAISE(ABORT, " +

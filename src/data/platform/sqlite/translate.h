@@ -49,6 +49,7 @@ struct ColumnaDeclarada {
     int largo = 0;               // CHAR/VARCHAR(n): n
     bool clave = false;          // part of the primary key
     bool admiteNulos = true;
+    bool generada = false;       // GENERATED ALWAYS AS (...): never written
 };
 
 class Catalogo {
