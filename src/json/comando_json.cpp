@@ -6,6 +6,7 @@
 
 #include "common/dialogos.h"
 #include "common/errores.h"
+#include "common/texto.h"
 #include "json/cjsonscript.h"
 #include "json/json.h"
 
@@ -73,11 +74,13 @@ int Uso(std::ostream& errores) {
 int EjecutarComandoJson(const std::vector<std::string>& args, std::istream& entrada, std::ostream& salida,
                         std::ostream& errores) {
     if (args.size() != 1 || (args[0] != "eval" && args[0] != "check")) return Uso(errores);
-    std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+    // A file saved as UTF-8 with a byte-order mark, or in Windows-1252, reads the same.
+    std::string todo = texto::DecodificarArchivo(
+        std::string((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>()));
 
     if (args[0] == "check") {
         LectorJson lector;
-        lector.JsonRead(texto);
+        lector.JsonRead(todo);
         salida << SinCr(lector.JsonErrors());
         return lector.JsonErrors().empty() ? 0 : 1;
     }
@@ -85,11 +88,11 @@ int EjecutarComandoJson(const std::vector<std::string>& args, std::istream& entr
     // The script is the top-level value; what follows it, from the next line on, answers the
     // input boxes.
     LectorJson lector;
-    lector.JsonRead(texto);
+    lector.JsonRead(todo);
     std::size_t fin = lector.FinDeLectura();
-    std::string guion = texto.substr(0, fin);
-    std::size_t salto = texto.find('\n', fin);
-    std::istringstream lineas(salto == std::string::npos ? std::string() : texto.substr(salto + 1));
+    std::string guion = todo.substr(0, fin);
+    std::size_t salto = todo.find('\n', fin);
+    std::istringstream lineas(salto == std::string::npos ? std::string() : todo.substr(salto + 1));
 
     DialogosDeComando cajas(errores, lineas);
     Instalar instalar(&cajas);

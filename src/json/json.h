@@ -11,6 +11,7 @@
 // with a message instead of exhausting the stack.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>

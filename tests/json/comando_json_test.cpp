@@ -32,6 +32,11 @@ TEST(ComandoJson, EvalLeeLasEntradasDeLasLineasTrasElGuion) {
     EXPECT_EQ(r.errores, "[Aviso] hola\nmundo\n[T] Nombre?\n[] Otro?\n");
 }
 
+TEST(ComandoJson, EntradaConMarcaDeOrdenOEnWindows1252) {
+    EXPECT_EQ(Correr({"eval"}, "\xEF\xBB\xBF[\"a\xC3\xB1o\"]").salida, "año\n");
+    EXPECT_EQ(Correr({"eval"}, "[\"a\xF1o\"]").salida, "año\n");
+}
+
 TEST(ComandoJson, EvalConErrores) {
     auto lectura = Correr({"eval"}, "[1, 2");
     EXPECT_EQ(lectura.codigo, 1);
