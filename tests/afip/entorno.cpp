@@ -35,7 +35,7 @@ simulador::Configuracion ConSimulador::ConfiguracionBase() const {
     simulador::Configuracion cfg;
     cfg.pki = PkiDePrueba();
     cfg.fixture = FixtureEjemplo();
-    cfg.eventoCada = 0;
+    cfg.eventoCada = 3;  // AFIP's informational events now and then must never read as failures
     return cfg;
 }
 
