@@ -6,9 +6,6 @@
 // collection (gCnn().GetErrors()) tells a writer whether its statement failed.
 //
 // The shared objects DB(), DBEstadisticas() and DBAuxiliar() are created on first use.
-// <cstdio> defines EOF as a macro, which would hide Recordset::EOF().
-#include <cstdio>
-#undef EOF
 #include <cstdint>
 #include <functional>
 #include <memory>

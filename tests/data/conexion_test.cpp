@@ -156,11 +156,15 @@ TEST_F(Conexion, CancelarLaVentanaNoIntentaAbrir) {
 TEST_F(Conexion, FallaSinMostrarErrorQuedaCerradaYCallada) {
     DialogosGuionados dlg;
     BasePrueba base;
-    DB_Dll& d = DBEstadisticas();
-    base.Preparar(d);
-    d.gDBName = "NO_EXISTE";
-    d.OpenServerADODB(false, 3, "", true, false);
-    EXPECT_FALSE(d.gOpenFlag);
+    for (const char* servidor : {"SQLITE", ""}) {
+        DescartarObjetosDatos();
+        DB_Dll& d = DBEstadisticas();
+        base.Preparar(d);
+        d.gServidor = servidor;
+        d.gDBName = "NO_EXISTE";
+        d.OpenServerADODB(false, 3, "", true, false);
+        EXPECT_FALSE(d.gOpenFlag) << servidor;
+    }
     EXPECT_TRUE(dlg.Cajas().empty());
 }
 

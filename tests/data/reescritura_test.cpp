@@ -71,6 +71,8 @@ TEST(SS_TSinonimos, TablaDeCasos) {
          "insert into AUX_ERR values ('from MA_CUENTAS where') "},
         {"literal con comilla doblada", false, false, "select * from MA_CUENTAS where n = 'O'' MA_CUENTAS ' ",
          "select * from SS_MA_CUENTAS where n = 'O'' MA_CUENTAS ' "},
+        {"comilla sin cerrar: lo que sigue es literal", false, false, "select * from MA_CUENTAS where n = 'a MA_CUENTAS x",
+         "select * from SS_MA_CUENTAS where n = 'a MA_CUENTAS x"},
         {"vacio", false, false, "", ""},
     };
     DB_Dll d;
@@ -217,6 +219,18 @@ TEST(EjecutarLoteOracle, TablaDeLotes) {
         EXPECT_EQ(filas, c.filas) << c.nombre;
         EXPECT_EQ(sql, "") << c.nombre;
     }
+}
+
+// An open quote swallows the rest of the batch as one statement, which the dictionary then
+// refuses: nothing is sent.
+TEST(EjecutarLoteOracle, ComillaSinCerrarNoEnviaNada) {
+    DB_Dll d;
+    d.gConnString = kOracle;
+    Grabadora g;
+    std::string sql = "DELETE FROM T WHERE A = 'x DELETE FROM U";
+    std::int32_t n = 0;
+    EXPECT_THROW(d.EjecutarLoteOracle(sql, n, g), ErrorEjecucion);
+    EXPECT_TRUE(g.pasos.empty());
 }
 
 TEST(EjecutarLoteOracle, AvisoFinalSoloSeBorraCuandoEsElUnico) {

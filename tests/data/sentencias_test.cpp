@@ -169,6 +169,22 @@ TEST_F(Sentencias, AbrirRecordsetCierraElAnteriorYPermiteActualizar) {
     EXPECT_EQ(base.Contar("SELECT A FROM T"), 7);
 }
 
+// Closing with an unfinished new row is "not allowed in this context": the row is dropped
+// and the recordset closed, without asking.
+TEST_F(Sentencias, CierraRecordsetConAltaPendiente) {
+    DialogosGuionados dlg;
+    BasePrueba base(kCuentas);
+    DB_Dll& d = DB();
+    base.Abrir(d);
+    db::Recordset rs;
+    d.AbrirRecordset("SELECT * FROM T", rs, nullptr, db::adOpenDynamic, db::adLockOptimistic);
+    rs.AddNew();
+    rs.Fields("A").SetValue(8);
+    d.CierraRecordset(rs);
+    EXPECT_EQ(rs.State(), db::adStateClosed);
+    EXPECT_EQ(base.Contar("SELECT COUNT(*) FROM T"), 0);
+}
+
 TEST_F(Sentencias, AbrirRecordsetConErrorPreguntaConSuRutina) {
     DialogosGuionados dlg;
     BasePrueba base(kCuentas);
