@@ -7,8 +7,9 @@
 // Each LectorJson keeps its own error text; the module-level JsonRead / JsonErrors use one
 // reader per thread, so reads on different threads cannot disturb each other.
 //
-// Nesting is bounded: an object or list deeper than kProfundidadMaxima levels stops the read
-// with a message instead of exhausting the stack.
+// Nesting is bounded (the reader recurses, about 600 bytes of stack a level when optimised): an
+// object or list deeper than kProfundidadMaxima levels stops the read with a message instead of
+// exhausting the stack.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -23,7 +24,7 @@ namespace ixo::json {
 
 class LectorJson {
 public:
-    static constexpr int kProfundidadMaxima = 512;
+    static constexpr int kProfundidadMaxima = 256;
     // Past this size the error text takes no more messages (it ends with a "..." line), so
     // many errors in a large input cannot use memory without bound.
     static constexpr std::size_t kLimiteErrores = std::size_t{1} << 20;

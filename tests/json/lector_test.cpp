@@ -197,7 +197,7 @@ TEST(JsonReadSteps, PosicionEnCaracteresYErroresDeLosPasos) {
 TEST(JsonRead, ProfundidadAcotadaSinDesbordarLaPila) {
     const int max = LectorJson::kProfundidadMaxima;
     std::string justo = std::string(max, '[') + std::string(max, ']');
-    EXPECT_EQ(Leer(justo).back(), '|') << "512 levels read without messages";
+    EXPECT_EQ(Leer(justo).back(), '|') << max << " levels read without messages";
 
     std::string objetos;
     for (int k = 0; k < 100000; ++k) objetos += "{a:";
@@ -210,7 +210,7 @@ TEST(JsonRead, ProfundidadAcotadaSinDesbordarLaPila) {
     }
     LectorJson lector;
     lector.JsonRead(std::string(100000, '['));
-    EXPECT_EQ(lector.JsonErrors(), "Nesting level exceeded at position 513 : " + std::string(20, '[') + "\r\n");
+    EXPECT_EQ(lector.JsonErrors(), "Nesting level exceeded at position 257 : " + std::string(20, '[') + "\r\n");
 }
 
 TEST(JsonRead, TodoPrefijoTruncadoDaMensaje) {
