@@ -1,13 +1,14 @@
 #include "ui/access/ventanas_acceso.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 namespace ixo::ui {
 
 void VentanaAccesoQt::Mostrar(DatosAcceso& d) {
-    frmAcceso f(QApplication::activeWindow());
+    // No parent: the window centres itself on the screen, and no other window's end can take
+    // it away while it is on screen.
+    frmAcceso f;
     ventana_ = &f;
     acceso::ModeloAcceso& m = f.Modelo();
     f.EstablecerTexto(m.TxtDbName, d.BaseDatos);
@@ -33,7 +34,7 @@ VentanaReconexionQt::~VentanaReconexionQt() { delete ventana_; }
 
 frmReconectar& VentanaReconexionQt::Asegurar() {
     if (!ventana_) {
-        ventana_ = new frmReconectar(QApplication::activeWindow());
+        ventana_ = new frmReconectar;
         ventana_->setAttribute(Qt::WA_DeleteOnClose, false);
         ventana_->alCancelar = [this] { Cancelar = true; };
         ventana_->alReintentar = [this] { Reintentar = true; };

@@ -26,6 +26,10 @@ using namespace ixo;
 
 namespace {
 
+// The widgets run offscreen even when the runner does not pass QT_QPA_PLATFORM on (an explicit
+// setting wins).
+const bool kFueraDePantalla = [] { return setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0; }();
+
 const char* kRegistradas =
     "SQLITE / EMPRESA,EMPRESA,EMPRESA,x,sqlite\r\n"
     "SRV02\\SQL2008 / OTRA,OTRA,OTRA,x,srv02\\sql2008:1450\r\n";
@@ -176,6 +180,22 @@ TEST_F(FrmAcceso, ClickFillsTheBoxesDoubleClickConnectsEscapeCancels) {
     EXPECT_EQ(Hijo<QLineEdit>(w, "TxtDbName")->text(), QStringLiteral("OTRA"));
     EXPECT_EQ(Hijo<QLineEdit>(w, "TxtPuerto")->text(), QStringLiteral("1450"));
     EXPECT_EQ(usuario->text(), QString());
+
+    // "Registrar" on a registered connection, and the vendor's address.
+    {
+        test::DialogosGuionados ops;
+        ops.Responder(vbOK, "La conexion que intenta registrar ya existe ");
+        QTest::mouseClick(Hijo<QPushButton>(w, "CmdRegistrar"), Qt::LeftButton);
+    }
+    const auto abridor = dir / "abrir";
+    test::EscribirBytes(abridor, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
+    std::filesystem::permissions(abridor, std::filesystem::perms::owner_all);
+    setenv("CONSULTAIXO_ABRIR", abridor.c_str(), 1);
+    QTest::mouseClick(Hijo<QLabel>(w, "Label8"), Qt::LeftButton);
+    unsetenv("CONSULTAIXO_ABRIR");
+    const auto salida = dir / "abrir.out";
+    for (int i = 0; i < 300 && !std::filesystem::exists(salida); ++i) QTest::qWait(10);
+    EXPECT_EQ(test::LeerBytes(salida), "https://www.quorvix.com.ar");
 
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
