@@ -5,6 +5,7 @@
 
 #include "common/sesion.h"
 #include "common/servicios/sentencias.h"
+#include "data/platform/connection.h"
 #include "data/db_dll.h"
 
 namespace ixo::test {
@@ -50,6 +51,15 @@ void BaseServicios::TearDown() {
     ReiniciarSesion();
     base.reset();
     for (auto& v : guardadas_) Poner(v.nombre, v.valor);
+}
+
+long long BaseServicios::ContarPorPrograma(const std::string& tabla, const std::string& condicion) {
+    db::Recordset rs;
+    std::string sql = "SELECT COUNT(*) AS N FROM " + tabla + (condicion.empty() ? "" : " WHERE " + condicion);
+    DB().AbrirRecordset(sql, rs);
+    const long long n = rs.State() == db::adStateOpen && !rs.EOF() ? rs["N"].Entero() : -1;
+    DB().CierraRecordset(rs);
+    return n;
 }
 
 std::string BaseServicios::LogAviso() const {

@@ -20,6 +20,8 @@ protected:
 
     // Opens DB() and DBEstadisticas() on the fixture's files (done by SetUp).
     void AbrirBases();
+    // Rows of a table as the program's own connection sees them (its open transaction included).
+    long long ContarPorPrograma(const std::string& tabla, const std::string& condicion = "");
     // The log AvisoError writes.
     std::string LogAviso() const;
 
