@@ -8,10 +8,10 @@
 #include "common/texto.h"
 
 #ifdef _WIN32
+#include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 #endif
 
 namespace ixo::acceso {
@@ -85,7 +85,7 @@ std::string ArgumentosAccesoDirecto(const std::string& servidor, const std::stri
 
 std::filesystem::path RutaAccesoDirecto(const std::filesystem::path& escritorio, const std::string& titulo) {
 #ifdef _WIN32
-    return escritorio / std::filesystem::u8path(titulo + ".lnk");
+    return escritorio / std::filesystem::path(std::u8string(titulo.begin(), titulo.end()) + u8".lnk");
 #else
     return escritorio / (titulo + ".desktop");
 #endif
@@ -110,7 +110,7 @@ void GuardarAccesoDirecto(const std::filesystem::path& ruta, const AccesoDirecto
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   reinterpret_cast<void**>(&link));
     if (SUCCEEDED(hr)) {
-        std::wstring args = std::filesystem::u8path(a.Argumentos).wstring();
+        std::wstring args = std::filesystem::path(std::u8string(a.Argumentos.begin(), a.Argumentos.end())).wstring();
         link->SetPath(a.Destino.wstring().c_str());
         link->SetArguments(args.c_str());
         link->SetIconLocation(a.Icono.wstring().c_str(), 0);
