@@ -43,11 +43,9 @@ std::string LeerConfiguracion(DB_Dll& base, std::string sql, const std::string& 
         t.Paso([&] { resultado = Generales().CampoATexto(rs.Fields("VALOR")); });
         t.Paso([&] { ValorAux = Generales().CampoATexto(rs.Fields("valoraux")); });
     }
+    // Leaving the trap closes the recordset too (CierraRecordset keeps its own errors to itself).
     if (t.Salio()) {
-        try {
-            base.CierraRecordset(rs);
-        } catch (const ErrorEjecucion&) {
-        }
+        base.CierraRecordset(rs);
         return "";
     }
     t.Paso([&] { base.CierraRecordset(rs); });

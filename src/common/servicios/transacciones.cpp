@@ -35,6 +35,18 @@ std::int32_t GActualizarDatoScript(const std::vector<std::string>& Sentencias, b
     t.Paso([&] { Script = "BEGIN TRANSACTION " + CR + CR + unidas + CR; });
     if (t.Salio()) return 0;
 
+    // A closed connection fails a statement without a word in the errors collection: the batch
+    // would read as committed when nothing ran.
+    bool conectado = false;
+    t.Paso([&] { conectado = DB().ExisteCnn() && DB().gCnn().State() == db::adStateOpen; });
+    if (!conectado) {
+        HayError = true;
+        NumeroError = db::hr::ConnectionUnusable;
+        Descripcion = std::to_string(NumeroError) + " : No hay conexión con la base de datos." + texto::CRLF;
+        if (Mostrar) dialogos().MsgBox(Descripcion, vbCritical + vbOKOnly, "Aviso al Operador!");
+        return NumeroError;
+    }
+
     // The batch goes as built; Script keeps that text (an Oracle run would empty its argument).
     EjecutarSinTrampa(Script);
 

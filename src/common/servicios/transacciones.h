@@ -14,6 +14,7 @@ namespace ixo {
 // "Aviso al Operador!". A duplicate key (2627) with IgnorarDuplicado, or a constraint violation
 // (547) with IgnorarRestriccion, is kept quiet: Descripcion holds the first description alone and
 // nothing is shown, but the batch is still rolled back and logged. Script receives the batch.
+// Without an open connection on DB() nothing is sent and the batch fails with 3709.
 // Returns NumeroError (0 when the batch went through); with no statement at all nothing runs
 // and only HayError is set (false).
 std::int32_t GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& HayError,

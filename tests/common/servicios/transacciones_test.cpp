@@ -174,6 +174,19 @@ TEST_F(Transacciones, ErrorDeSintaxisNoEjecutaNada) {
     EXPECT_EQ(base->Contar("AUX_ERR"), 1);
 }
 
+// Regression: on a connection that was never opened the statement fails without an entry in the
+// errors collection, and the batch used to read as committed.
+TEST_F(Transacciones, SinConexionElLoteFalla) {
+    DescartarObjetosDatos();
+    dlg.Responder(vbOK, "3709 : No hay conexión con la base de datos.");
+    Resultado r = Correr({kCuenta1});
+    EXPECT_TRUE(r.hayError);
+    EXPECT_EQ(r.numero, 3709);
+    EXPECT_EQ(r.descripcion, "3709 : No hay conexión con la base de datos.\r\n");
+    EXPECT_EQ(dlg.Cajas().size(), 1u);
+    EXPECT_EQ(base->Contar("MA_CUENTAS"), 0);
+}
+
 TEST_F(Transacciones, FilaDeErrorAux) {
     proceso::EstablecerNombreEjecutable("ConsultaIxo");
     gUsuarioActual = "MARIA";
