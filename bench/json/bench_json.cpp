@@ -196,17 +196,29 @@ class Recolector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median is kept; otherwise the single run.
         for (const auto& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            if (r.error_occurred) continue;
+            bool mediana = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !mediana) continue;
             auto it = r.counters.find("bytes_per_second");
-            datos[r.benchmark_name()] = {it == r.counters.end() ? 0.0 : static_cast<double>(it->second),
-                                         r.GetAdjustedCPUTime()};
+            Dato d{it == r.counters.end() ? 0.0 : static_cast<double>(it->second), r.GetAdjustedCPUTime()};
+            std::string nombre = r.run_name.str();
+            if (mediana) medianas[nombre] = d;
+            else datos[nombre] = d;
         }
     }
     struct Dato {
         double bytesPorSegundo, tiempo;
     };
-    std::map<std::string, Dato> datos;
+    std::map<std::string, Dato> datos, medianas;
+    // The figures of a run: its median when there are repetitions, nullptr when it did not run.
+    const Dato* Buscar(const std::string& n) const {
+        auto m = medianas.find(n);
+        if (m != medianas.end()) return &m->second;
+        auto d = datos.find(n);
+        return d != datos.end() ? &d->second : nullptr;
+    }
 };
 
 }  // namespace
@@ -217,8 +229,8 @@ int main(int argc, char** argv) {
     Recolector r;
     benchmark::RunSpecifiedBenchmarks(&r);
     auto mbs = [&](const std::string& n) {
-        auto it = r.datos.find(n);
-        return it == r.datos.end() ? 0.0 : it->second.bytesPorSegundo / (1024.0 * 1024.0);
+        const auto* d = r.Buscar(n);
+        return d ? d->bytesPorSegundo / (1024.0 * 1024.0) : 0.0;
     };
     std::printf("\n%-12s %10s %10s %10s %12s %12s\n", "document", "ixo MB/s", "nlohmann", "RapidJSON", "ixo/nlohmann",
                 "ixo/RapidJSON");
@@ -228,10 +240,10 @@ int main(int argc, char** argv) {
         if (i > 0 && n > 0 && rj > 0)
             std::printf("%-12s %10.1f %10.1f %10.1f %12.2f %12.2f\n", kNombreDoc[d], i, n, rj, i / n, i / rj);
     }
-    auto b = r.datos.find("BM_Builder/1048576"), s = r.datos.find("BM_StringMasIgual/1048576");
-    if (b != r.datos.end() && s != r.datos.end())
-        std::printf("cStringBuilder / std::string += (1M pieces, CPU time): %.2f ms / %.2f ms = %.2f\n", b->second.tiempo,
-                    s->second.tiempo, b->second.tiempo / s->second.tiempo);
+    const auto *b = r.Buscar("BM_Builder/1048576"), *s = r.Buscar("BM_StringMasIgual/1048576");
+    if (b && s)
+        std::printf("cStringBuilder / std::string += (1M pieces, CPU time): %.2f ms / %.2f ms = %.2f\n", b->tiempo,
+                    s->tiempo, b->tiempo / s->tiempo);
     benchmark::Shutdown();
     return 0;
 }

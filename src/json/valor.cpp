@@ -24,15 +24,29 @@ bool operator==(const Valor& a, const Valor& b) {
     return false;
 }
 
+Mapa::Mapa(const Mapa& o) : entradas_(o.entradas_) {
+    if (o.indice_) Reindexar();
+}
+
+Mapa& Mapa::operator=(const Mapa& o) {
+    if (this != &o) {
+        entradas_ = o.entradas_;
+        indice_.reset();
+        if (o.indice_) Reindexar();
+    }
+    return *this;
+}
+
 std::ptrdiff_t Mapa::Indice(std::string_view clave) const {
-    if (indice_.empty()) {
+    if (!indice_) {
         for (std::size_t i = 0; i < entradas_.size(); ++i)
             if (entradas_[i].first == clave) return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
-    std::size_t mascara = indice_.size() - 1;
+    const auto& indice = *indice_;
+    std::size_t mascara = indice.size() - 1;
     for (std::size_t k = Hash(clave) & mascara;; k = (k + 1) & mascara) {
-        std::uint32_t e = indice_[k];
+        std::uint32_t e = indice[k];
         if (e == 0) return -1;
         if (entradas_[e - 1].first == clave) return e - 1;
     }
@@ -41,12 +55,14 @@ std::ptrdiff_t Mapa::Indice(std::string_view clave) const {
 void Mapa::Reindexar() {
     std::size_t tam = 64;
     while (tam < entradas_.size() * 2) tam *= 2;
-    indice_.assign(tam, 0);
+    if (!indice_) indice_ = std::make_unique<std::vector<std::uint32_t>>();
+    auto& indice = *indice_;
+    indice.assign(tam, 0);
     std::size_t mascara = tam - 1;
     for (std::size_t i = 0; i < entradas_.size(); ++i) {
         std::size_t k = Hash(entradas_[i].first) & mascara;
-        while (indice_[k] != 0) k = (k + 1) & mascara;
-        indice_[k] = static_cast<std::uint32_t>(i + 1);
+        while (indice[k] != 0) k = (k + 1) & mascara;
+        indice[k] = static_cast<std::uint32_t>(i + 1);
     }
 }
 
@@ -76,13 +92,14 @@ void Mapa::Add(std::string&& clave, Valor&& valor) {
     entradas_.emplace_back(std::move(clave), std::move(valor));
     if (entradas_.size() > kBusquedaLineal) {
         // Keep the table at most half full; rebuild it from the entries when it is not.
-        if (indice_.size() < entradas_.size() * 2) {
+        if (!indice_ || indice_->size() < entradas_.size() * 2) {
             Reindexar();
         } else {
-            std::size_t mascara = indice_.size() - 1;
+            auto& indice = *indice_;
+            std::size_t mascara = indice.size() - 1;
             std::size_t k = Hash(entradas_.back().first) & mascara;
-            while (indice_[k] != 0) k = (k + 1) & mascara;
-            indice_[k] = static_cast<std::uint32_t>(entradas_.size());
+            while (indice[k] != 0) k = (k + 1) & mascara;
+            indice[k] = static_cast<std::uint32_t>(entradas_.size());
         }
     }
 }

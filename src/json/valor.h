@@ -16,24 +16,69 @@
 
 namespace ixo::json {
 
-class Mapa;
-class Lista;
+class Valor;
 
-// Owning pointer that copies what it points to, so Valor stays a plain value.
-template <class T>
-class Caja {
+class Mapa {
 public:
-    explicit Caja(T v);
-    Caja(const Caja& o);
-    Caja(Caja&&) noexcept = default;
-    Caja& operator=(const Caja& o);
-    Caja& operator=(Caja&&) noexcept = default;
-    ~Caja();
-    T& operator*() const { return *p_; }
-    T* operator->() const { return p_.get(); }
+    using Entrada = std::pair<std::string, Valor>;
+    // Up to this many keys a linear scan finds a key faster than hashing.
+    static constexpr std::size_t kBusquedaLineal = 16;
+
+    Mapa() = default;
+    Mapa(const Mapa& o);
+    Mapa& operator=(const Mapa& o);
+    Mapa(Mapa&&) noexcept = default;
+    Mapa& operator=(Mapa&&) noexcept = default;
+    ~Mapa();
+
+    // Takes entries whose keys are known to be distinct (the reader checks them as it reads).
+    static Mapa DesdeUnicas(std::vector<Entrada>&& entradas);
+    // Raises the duplicate-key error of Add.
+    [[noreturn]] static void ClaveRepetida();
+
+    std::size_t Count() const;
+    bool Exists(std::string_view clave) const { return Indice(clave) >= 0; }
+    // The value under `clave`, nullptr when absent.
+    const Valor* Buscar(std::string_view clave) const;
+    Valor* Buscar(std::string_view clave);
+    // Adds at the end. Raises ErrorEjecucion 457 when the key is already there; the map and
+    // `clave` are then left untouched.
+    void Add(std::string&& clave, Valor&& valor);
+
+    // Entries in insertion order.
+    const Entrada* begin() const;
+    const Entrada* end() const;
+    const Entrada& operator[](std::size_t i) const;  // 0-based, by position
+
+    friend bool operator==(const Mapa& a, const Mapa& b);
 
 private:
-    std::unique_ptr<T> p_;
+    std::ptrdiff_t Indice(std::string_view clave) const;
+    void Reindexar();
+
+    std::vector<Entrada> entradas_;
+    // Open-addressing index of positions + 1 (0 = free), built once the map outgrows a short
+    // linear scan, so a map of many thousands of keys still reads in linear time.
+    std::unique_ptr<std::vector<std::uint32_t>> indice_;
+};
+
+class Lista {
+public:
+    Lista() = default;
+    explicit Lista(std::vector<Valor>&& items);
+
+    std::size_t Count() const;
+    // Item number i, 1-based; raises ErrorEjecucion 9 out of range.
+    const Valor& Item(std::size_t i) const;
+    void Add(Valor v);
+
+    const Valor* begin() const;
+    const Valor* end() const;
+
+    friend bool operator==(const Lista& a, const Lista& b);
+
+private:
+    std::vector<Valor> items_;
 };
 
 struct NuloJson {
@@ -55,8 +100,8 @@ public:
     Valor(std::string s) : v_(std::move(s)) {}
     Valor(const char* s) : v_(std::string(s)) {}
     Valor(std::string_view s) : v_(std::string(s)) {}
-    Valor(json::Mapa m);
-    Valor(json::Lista l);
+    Valor(json::Mapa m) : v_(std::move(m)) {}
+    Valor(json::Lista l) : v_(std::move(l)) {}
 
     Tipo tipo() const { return static_cast<Tipo>(v_.index()); }
     bool EsVacio() const { return tipo() == Tipo::Vacio; }
@@ -66,102 +111,30 @@ public:
     const bool* SiBooleano() const { return std::get_if<bool>(&v_); }
     const Decimal* SiNumero() const { return std::get_if<Decimal>(&v_); }
     const std::string* SiTexto() const { return std::get_if<std::string>(&v_); }
-    const json::Mapa* SiMapa() const;
-    const json::Lista* SiLista() const;
-    json::Mapa* SiMapa();
-    json::Lista* SiLista();
+    const json::Mapa* SiMapa() const { return std::get_if<json::Mapa>(&v_); }
+    const json::Lista* SiLista() const { return std::get_if<json::Lista>(&v_); }
+    json::Mapa* SiMapa() { return std::get_if<json::Mapa>(&v_); }
+    json::Lista* SiLista() { return std::get_if<json::Lista>(&v_); }
 
     friend bool operator==(const Valor& a, const Valor& b);
 
 private:
-    std::variant<std::monostate, NuloJson, bool, Decimal, std::string, Caja<json::Mapa>, Caja<json::Lista>> v_;
+    std::variant<std::monostate, NuloJson, bool, Decimal, std::string, json::Mapa, json::Lista> v_;
 };
 
-class Mapa {
-public:
-    using Entrada = std::pair<std::string, Valor>;
-    // Up to this many keys a linear scan finds a key faster than hashing.
-    static constexpr std::size_t kBusquedaLineal = 16;
+// Members that need Valor complete.
+inline std::size_t Mapa::Count() const { return entradas_.size(); }
+inline const Mapa::Entrada* Mapa::begin() const { return entradas_.data(); }
+inline const Mapa::Entrada* Mapa::end() const { return entradas_.data() + entradas_.size(); }
+inline const Mapa::Entrada& Mapa::operator[](std::size_t i) const { return entradas_[i]; }
+inline Mapa::~Mapa() = default;
 
-    Mapa() = default;
-    // Takes entries whose keys are known to be distinct (the reader checks them as it reads).
-    static Mapa DesdeUnicas(std::vector<Entrada>&& entradas);
-    // Raises the duplicate-key error of Add.
-    [[noreturn]] static void ClaveRepetida();
-
-    std::size_t Count() const { return entradas_.size(); }
-    bool Exists(std::string_view clave) const { return Buscar(clave) != nullptr; }
-    // The value under `clave`, nullptr when absent.
-    const Valor* Buscar(std::string_view clave) const;
-    Valor* Buscar(std::string_view clave);
-    // Adds at the end. Raises ErrorEjecucion 457 when the key is already there; the map and
-    // `clave` are then left untouched.
-    void Add(std::string&& clave, Valor&& valor);
-
-    auto begin() const { return entradas_.begin(); }
-    auto end() const { return entradas_.end(); }
-    const Entrada& operator[](std::size_t i) const { return entradas_[i]; }  // 0-based, by position
-
-    friend bool operator==(const Mapa& a, const Mapa& b) { return a.entradas_ == b.entradas_; }
-
-private:
-    std::ptrdiff_t Indice(std::string_view clave) const;
-    void Reindexar();
-
-    std::vector<Entrada> entradas_;
-    // Open-addressing index of positions + 1 (0 = free), built once the map outgrows a short
-    // linear scan, so a map of many thousands of keys still reads in linear time.
-    std::vector<std::uint32_t> indice_;
-};
-
-class Lista {
-public:
-    Lista() = default;
-    explicit Lista(std::vector<Valor>&& items) : items_(std::move(items)) {}
-    std::size_t Count() const { return items_.size(); }
-    // Item number i, 1-based; raises ErrorEjecucion 9 out of range.
-    const Valor& Item(std::size_t i) const;
-    void Add(Valor v) { items_.push_back(std::move(v)); }
-    void Reservar(std::size_t n) { items_.reserve(n); }
-
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
-
-    friend bool operator==(const Lista& a, const Lista& b) { return a.items_ == b.items_; }
-
-private:
-    std::vector<Valor> items_;
-};
-
-template <class T>
-Caja<T>::Caja(T v) : p_(std::make_unique<T>(std::move(v))) {}
-template <class T>
-Caja<T>::Caja(const Caja& o) : p_(std::make_unique<T>(*o.p_)) {}
-template <class T>
-Caja<T>& Caja<T>::operator=(const Caja& o) {
-    if (this != &o) p_ = std::make_unique<T>(*o.p_);
-    return *this;
-}
-template <class T>
-Caja<T>::~Caja() = default;
-
-inline Valor::Valor(json::Mapa m) : v_(Caja<json::Mapa>(std::move(m))) {}
-inline Valor::Valor(json::Lista l) : v_(Caja<json::Lista>(std::move(l))) {}
-inline const Mapa* Valor::SiMapa() const {
-    auto* c = std::get_if<Caja<json::Mapa>>(&v_);
-    return c ? &**c : nullptr;
-}
-inline const Lista* Valor::SiLista() const {
-    auto* c = std::get_if<Caja<json::Lista>>(&v_);
-    return c ? &**c : nullptr;
-}
-inline Mapa* Valor::SiMapa() {
-    auto* c = std::get_if<Caja<json::Mapa>>(&v_);
-    return c ? &**c : nullptr;
-}
-inline Lista* Valor::SiLista() {
-    auto* c = std::get_if<Caja<json::Lista>>(&v_);
-    return c ? &**c : nullptr;
-}
+inline Lista::Lista(std::vector<Valor>&& items) : items_(std::move(items)) {}
+inline std::size_t Lista::Count() const { return items_.size(); }
+inline void Lista::Add(Valor v) { items_.push_back(std::move(v)); }
+inline const Valor* Lista::begin() const { return items_.data(); }
+inline const Valor* Lista::end() const { return items_.data() + items_.size(); }
+inline bool operator==(const Lista& a, const Lista& b) { return a.items_ == b.items_; }
+inline bool operator==(const Mapa& a, const Mapa& b) { return a.entradas_ == b.entradas_; }
 
 }  // namespace ixo::json
