@@ -35,7 +35,7 @@ public:
 class DB_Dll {
 public:
     DB_Dll();
-    ~DB_Dll();
+    virtual ~DB_Dll();
     DB_Dll(const DB_Dll&) = delete;
     DB_Dll& operator=(const DB_Dll&) = delete;
 
@@ -183,6 +183,10 @@ public:
     void EjecutarLoteOracle(std::string& Sql, std::int32_t& RecordsAffected);
     void EjecutarLoteOracle(std::string& Sql, std::int32_t& RecordsAffected, ConexionLote& cnn);
     static std::string FiltrarSentenciaOracle(const std::string& Sql);
+
+protected:
+    // Opens gCnn for OpenLocalADODB: where the Jet path meets the desktop-database driver.
+    virtual void AbrirArchivoLocal(const std::string& cadena);
 
 private:
     enum class Red11 { Sentencia, Busqueda };

@@ -13,6 +13,8 @@ namespace {
 constexpr int kIntentosClaveJet = 3;
 }  // namespace
 
+void DB_Dll::AbrirArchivoLocal(const std::string& cadena) { gCnn().Open(cadena); }
+
 bool DB_Dll::BuscarBase() {
     CmdDlg().EstablecerTitulo("Buscar Base de Datos");
     CmdDlg().EstablecerFiltro("Base de Datos de Microsoft Access |*.MDB");
@@ -55,7 +57,7 @@ void DB_Dll::OpenLocalADODB(const std::string& ConnString, const std::string& Ca
             return AccionTrampa::Salir;
         });
         t.Paso([&] {
-            gCnn().Open(cadena);
+            AbrirArchivoLocal(cadena);
             gConnString = cadena;
         });
         if (!otraBase) return;

@@ -1,49 +1,17 @@
-// Jet database files through the desktop-database driver: the file dialog when the file is
-// missing, the message for other failures.
+// Jet database files through the desktop-database ODBC driver: the file dialog when the file
+// is missing, unreachable or not a database, and the message for other failures.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <optional>
-
 #include "carpeta_temporal.h"
-#include "common/dialogo_archivo.h"
-#include "common/sesion.h"
 #include "data/db_dll.h"
-#include "dialogos_guionados.h"
+#include "ventanas_guionadas.h"
 
 namespace ixo {
 namespace {
 
 using test::CarpetaTemporal;
 using test::DialogosGuionados;
-
-// The operator's choices in the open-file dialog; std::nullopt cancels.
-class SelectorGuionado : public SelectorArchivos {
-public:
-    SelectorGuionado() : previo_(EstablecerSelectorArchivos(this)) {}
-    ~SelectorGuionado() override {
-        EstablecerSelectorArchivos(previo_);
-        EXPECT_TRUE(respuestas.empty()) << respuestas.size() << " scripted file choice(s) never asked for";
-    }
-    std::optional<std::string> ElegirArchivoParaAbrir(const std::string& titulo, const std::vector<FiltroArchivo>& f,
-                                                      const std::string&) override {
-        titulos.push_back(titulo);
-        filtros = f;
-        if (respuestas.empty()) {
-            ADD_FAILURE() << "unexpected file dialog";
-            return std::nullopt;
-        }
-        auto r = respuestas.front();
-        respuestas.pop_front();
-        return r;
-    }
-    std::deque<std::optional<std::string>> respuestas;
-    std::vector<std::string> titulos;
-    std::vector<FiltroArchivo> filtros;
-
-private:
-    SelectorArchivos* previo_;
-};
+using test::SelectorGuionado;
 
 TEST(OpenLocalADODB, SinArchivoSeBuscaYCancelarNoAbre) {
     DialogosGuionados dlg;
@@ -60,26 +28,28 @@ TEST(OpenLocalADODB, SinArchivoSeBuscaYCancelarNoAbre) {
     EXPECT_EQ(d.gCnn().ConnectionString(), "");
 }
 
-// A missing file or folder sends the operator to the dialog again, until a choice opens or
-// the operator cancels.
-TEST(OpenLocalADODB, ArchivoInexistentePideOtro) {
+// A missing file (3024), a missing folder (3044) and a file the driver cannot open (3051)
+// each send the operator to the dialog again, until the operator cancels.
+TEST(OpenLocalADODB, ArchivoQueNoSirvePideOtro) {
     CarpetaTemporal dir;
     DialogosGuionados dlg;
     SelectorGuionado selector;
-    const std::string otra = (dir / "otra.mdb").string();
-    selector.respuestas = {otra, (dir / "no" / "hay" / "carpeta.mdb").string(), std::nullopt};
+    test::EscribirBytes(dir / "basura.mdb", "esto no es una base de datos");
+    selector.respuestas = {(dir / "otra.mdb").string(), (dir / "no" / "hay" / "carpeta.mdb").string(),
+                           (dir / "basura.mdb").string(), std::nullopt};
     DB_Dll d;
     d.gProveedor = DB_Dll::pJETOLEDB35();
     d.gDBName = (dir / "no_esta.mdb").string();
     d.OpenLocalADODB("", "User ID", "Password");
-    EXPECT_EQ(selector.titulos.size(), 3u);
+    EXPECT_EQ(selector.titulos.size(), 4u);
+    EXPECT_EQ(d.gDBName, (dir / "basura.mdb").string());
     EXPECT_EQ(d.gCnn().State(), db::adStateClosed);
     EXPECT_TRUE(dlg.Cajas().empty());
 }
 
 TEST(OpenLocalADODB, OtroErrorSeMuestraConSuNumero) {
     DialogosGuionados dlg;
-    dlg.Responder(vbOK, "3706  ");
+    dlg.Responder(vbOK, "3706  Provider cannot be found");
     DB_Dll d;
     d.gDBName = "base.mdb";
     d.OpenLocalADODB("PROVIDER=Nadie;Data Source=base.mdb;", "User ID", "Password");

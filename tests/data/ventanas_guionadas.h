@@ -6,9 +6,11 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/dialogo_archivo.h"
 #include "data/ventanas_datos.h"
 #include "dialogos_guionados.h"
 
@@ -89,6 +91,34 @@ public:
 
 private:
     VentanaReconexion* previa_;
+};
+
+// The operator's choices in the open-file dialog; std::nullopt cancels.
+class SelectorGuionado : public SelectorArchivos {
+public:
+    SelectorGuionado() : previo_(EstablecerSelectorArchivos(this)) {}
+    ~SelectorGuionado() override {
+        EstablecerSelectorArchivos(previo_);
+        EXPECT_TRUE(respuestas.empty()) << respuestas.size() << " scripted file choice(s) never asked for";
+    }
+    std::optional<std::string> ElegirArchivoParaAbrir(const std::string& titulo, const std::vector<FiltroArchivo>& f,
+                                                      const std::string&) override {
+        titulos.push_back(titulo);
+        filtros = f;
+        if (respuestas.empty()) {
+            ADD_FAILURE() << "unexpected file dialog";
+            return std::nullopt;
+        }
+        auto r = respuestas.front();
+        respuestas.pop_front();
+        return r;
+    }
+    std::deque<std::optional<std::string>> respuestas;
+    std::vector<std::string> titulos;
+    std::vector<FiltroArchivo> filtros;
+
+private:
+    SelectorArchivos* previo_;
 };
 
 // Scripted operator who also does something while a box is on screen (brings the database
