@@ -16,10 +16,16 @@
 //   - "Provider=OraOLEDB.Oracle.1;Data Source=..;User Id=..;Password=..;": ODBC with the driver
 //     named by CONSULTAIXO_ODBC_ORACLE_DRIVER (default "Oracle ODBC Driver"), DBQ=<data source>.
 //   - "Provider=Microsoft.Jet.OLEDB.4.0|3.51;Data Source=<file.mdb>": ODBC with the "MDBTools"
-//     driver. A missing file is SQLState "3024", a missing folder "3044", a file the driver cannot
-//     open "3051", an empty Jet password key with a driver failure "3031" is never guessed.
+//     driver (read-only). A missing file is SQLState "3024", a missing folder "3044", a file the
+//     driver cannot open "3051". MDBTools reads no password-protected files, so a wrong password
+//     ("3031") cannot be told apart and is reported as "3051".
 //   - Strings that begin with "DRIVER=" or "DSN=" (or Provider=MSDASQL) go to ODBC as they are.
 //   - Anything else: 3706 "Provider cannot be found"; a segment without "=": -2147217805.
+//   To use a real SQL Server: install its ODBC driver (Microsoft's msodbcsql18, or Debian's
+//   tdsodbc for FreeTDS), set CONSULTAIXO_ODBC_DRIVER to the driver's registered name when it is
+//   not "ODBC Driver 18 for SQL Server", and give the server's name instead of SQLITE; for a
+//   server without a trusted certificate, CONSULTAIXO_ODBC_EXTRA="TrustServerCertificate=yes".
+//   CONSULTAIXO_ODBC_DIALECTO=generico sends statements to any driver untranslated.
 //
 // * Errors. Provider failures (the engine refused a statement, the open failed, the link dropped)
 //   replace the contents of Connection::Errors() and raise ErrorEjecucion with the first item's
@@ -36,7 +42,8 @@
 //   stays broken (every later statement fails the same way) until it is closed and opened again,
 //   like a dropped network link. Tests lose the connection by renaming the file; a stat() per
 //   statement is the whole cost.
-//   Lost connection, ODBC: SQLStates 08S01, 08003, 08007, HYT00, HYT01 become native 11.
+//   Lost connection, ODBC: SQLStates 08S01, 08003, 08007, HYT00, HYT01 become native 11 (the
+//   file check above is the embedded provider's own; SQLite behind ODBC has none).
 //
 // * SQLite dialect (sqlite/translate.h): statements are rewritten from SQL Server's forms as a
 //   pure text step and batches are split into statements and run one by one (lote.h) with SQL
@@ -50,7 +57,9 @@
 //   special schema text is needed and every write path (statements, recordsets) is covered.
 //   Text comparisons with a literal get SQL Server's default semantics (letter case and trailing
 //   blanks ignored) through the collation IXO_CI on the embedded provider, NOCASE through ODBC.
-//   The same dialect is applied when an ODBC driver reports the DBMS "SQLite".
+//   The same dialect is applied when an ODBC driver reports the DBMS "SQLite". Both set WAL
+//   journaling with synchronous=NORMAL: a commit does not wait for the disk, so hundreds of
+//   single-statement writes stay fast, and an application crash loses nothing committed.
 //
 // * Values. Columns declared MONEY/SMALLMONEY/DECIMAL/NUMERIC come back as Moneda, INT/BIT family
 //   as integers, FLOAT/REAL as double, DATE/DATETIME/SMALLDATETIME as FechaHora, text as text,
@@ -58,8 +67,18 @@
 //   "YYYY-MM-DD HH:MM:SS" (getDate(), MAX of a date) is returned as FechaHora.
 //
 // * Recordsets are materialised in memory when opened (result sets here are small). Updatable
-//   recordsets write back through the row's rowid (SQLite tables), else the table's primary key,
-//   else all original column values (like ADO's optimistic update), with bound parameters.
+//   recordsets (lock type other than read-only) write back through the row's rowid (SQLite
+//   tables), else the table's primary key, else all original column values (like ADO's
+//   optimistic update), with bound parameters; a query on a simple view writes to its table.
+//   As in ADO: moving off an edited row writes it, Close with an edit pending raises 3219, a
+//   field of no current row raises 3021, a query that returns no rows leaves the recordset closed.
+//
+// * Schema rowsets: Tables (20) and Columns (4) from the SQLite catalogue (TABLE_CATALOG is the
+//   database name, TABLE_SCHEMA "dbo") or from SQLTables/SQLColumns, restrictions compared
+//   exactly without regard to case; Empty or Null skips a restriction.
+//
+// * Time-outs: the connect time-out bounds SQLite's wait for a lock while opening and is ODBC's
+//   login time-out; the command time-out is SQLite's busy time-out and ODBC's query time-out.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>

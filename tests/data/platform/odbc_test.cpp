@@ -134,3 +134,64 @@ TEST_F(Odbc, JetFilesReportJetStates) {
     }
     EXPECT_FALSE(std::filesystem::exists(tmp / "falta.mdb"));
 }
+
+// The path every other DBMS takes (statements as written, SQLTables/SQLColumns, primary keys,
+// manual commit, typed parameters), driven through the SQLite driver with its dialect switched off.
+TEST_F(Odbc, GenericPathThroughARealDriver) {
+    CrearArchivoSqlite(tmp / "G.sqlite",
+                       "CREATE TABLE CLIENTES (Codigo VARCHAR(10) PRIMARY KEY, Alta DATETIME, Saldo DECIMAL(18,4), N INT);"
+                       "CREATE TABLE MOVS (Nro INT, Detalle VARCHAR(10));"
+                       "INSERT INTO CLIENTES VALUES ('A', '2024-03-15 00:00:00', 10.5, 1);");
+    Variable generico("CONSULTAIXO_ODBC_DIALECTO", "generico");
+    Connection cnn;
+    cnn.Open("DRIVER=SQLite3;Database=" + (tmp / "G.sqlite").string() + ";NoCreat=1;");
+    EXPECT_EQ(cnn.Dbms(), "SQLite");
+
+    auto tablas = cnn.OpenSchema(adSchemaTables, {Variant(), Variant(), Variant("clientes"), Variant()});
+    ASSERT_FALSE(tablas->EOF());
+    EXPECT_EQ((*tablas)["TABLE_NAME"], Variant("CLIENTES"));
+    auto columnas = cnn.OpenSchema(adSchemaColumns, {Variant(), Variant(), Variant("CLIENTES"), Variant()});
+    std::vector<std::string> nombres;
+    for (; !columnas->EOF(); columnas->MoveNext()) nombres.push_back((*columnas)["COLUMN_NAME"].Texto());
+    EXPECT_EQ(nombres, (std::vector<std::string>{"Codigo", "Alta", "Saldo", "N"}));
+
+    Recordset rs;  // keyed table: written back by its primary key
+    rs.Open("SELECT * FROM CLIENTES WHERE Codigo = 'A'", cnn, adOpenDynamic, adLockOptimistic);
+    EXPECT_EQ(rs["Alta"], Variant(FechaHora{2024, 3, 15, 0, 0, 0}));
+    EXPECT_EQ(rs["Saldo"], Variant(Moneda::DesdeDiezmilesimos(105000)));
+    rs.Fields("Saldo").SetValue(Moneda::DesdeDiezmilesimos(12345));
+    rs.Fields("N").SetValue(2);
+    rs.Update();
+    rs.AddNew();
+    rs.Fields("Codigo").SetValue("B");
+    rs.Fields("N").SetValue(3);
+    rs.Update();
+    rs.Close();
+    EXPECT_EQ(Consultar(cnn, "SELECT Codigo, Saldo, N FROM CLIENTES ORDER BY Codigo"),
+              (Filas{{Variant("A"), Moneda::DesdeDiezmilesimos(12345), Variant(2)}, {Variant("B"), Variant(Null{}), Variant(3)}}));
+
+    Ejecutar(cnn, "INSERT INTO MOVS VALUES (1, 'x')");
+    Recordset m;  // no key: located by every original value
+    m.Open("SELECT * FROM MOVS", cnn, adOpenDynamic, adLockOptimistic);
+    m.Fields("Detalle").SetValue("y");
+    m.Update();
+    m.Delete();
+    m.Close();
+    EXPECT_EQ(Contar(cnn, "MOVS"), 0);
+
+    cnn.BeginTrans();
+    EXPECT_EQ(Ejecutar(cnn, "UPDATE CLIENTES SET N = 9"), 2);
+    cnn.RollbackTrans();
+    EXPECT_EQ(Contar(cnn, "CLIENTES WHERE N = 9"), 0);
+    cnn.BeginTrans();
+    Ejecutar(cnn, "DELETE FROM CLIENTES WHERE Codigo = 'B'");
+    cnn.CommitTrans();
+    EXPECT_EQ(Contar(cnn, "CLIENTES"), 1);
+    EXPECT_EQ(NumeroDeError([&] { cnn.CommitTrans(); }), hr::Unspecified);
+    EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, 3902);
+
+    EXPECT_NE(NumeroDeError([&] { Ejecutar(cnn, "SELECT * FROM NO_EXISTE"); }), 0);
+    ASSERT_FALSE(cnn.GetErrors().Empty());
+    EXPECT_EQ(cnn.GetErrors().Item(0).Source, "ODBC");
+    EXPECT_NE(cnn.GetErrors().Item(0).Description.find("no such table"), std::string::npos);
+}

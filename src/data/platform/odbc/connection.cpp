@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "common/proceso.h"
 #include "common/texto.h"
 #include "data/platform/connection.h"
 #include "data/platform/lexico.h"
@@ -178,6 +179,9 @@ std::shared_ptr<ConexionOdbc> ConexionOdbc::Abrir(const Destino& d, const Opcion
     c->dbc_ = dbc;
     c->dbms_ = InfoTexto(dbc, SQL_DBMS_NAME);
     c->dialecto_ = DialectoDeDbms(c->dbms_);
+    // CONSULTAIXO_ODBC_DIALECTO=generico sends the statements to the driver as they are, whatever it is.
+    if (auto forzado = proceso::Entorno("CONSULTAIXO_ODBC_DIALECTO"); forzado && texto::IgualesSinMayusculas(*forzado, "generico"))
+        c->dialecto_ = Dialecto::Otro;
     c->catalogo_ = InfoTexto(dbc, SQL_DATABASE_NAME);
     if (c->dialecto_ == Dialecto::Sqlite) {
         ConexionOdbc* p = c.get();
@@ -485,7 +489,8 @@ std::shared_ptr<ProviderCursor> ConexionOdbc::Esquema(int esquema, const std::ve
     if (esquema == adSchemaTables) {
         std::string tipos = "TABLE,VIEW";
         if (!SQL_SUCCEEDED(SQLTables(s.h, nullptr, 0, nullptr, 0, nullptr, 0, Texto(tipos), SQL_NTS))) Fallar(SQL_HANDLE_STMT, s.h);
-        for (auto& f : LeerResultado(s.h, Dialecto::Otro, false)->filas) {
+        auto leidas = LeerResultado(s.h, Dialecto::Otro, false);  // kept alive while its rows are read
+        for (auto& f : leidas->filas) {
             if (f.size() < 4 || !coincide(0, f[0]) || !coincide(1, f[1]) || !coincide(2, f[2]) || !coincide(3, f[3])) continue;
             filas.push_back({f[0], f[1], f[2], f[3]});
         }
@@ -495,7 +500,8 @@ std::shared_ptr<ProviderCursor> ConexionOdbc::Esquema(int esquema, const std::ve
         SQLRETURN rc = SQLColumns(s.h, cat.empty() ? nullptr : Texto(cat), cat.empty() ? 0 : SQL_NTS, nullptr, 0,
                                   tabla.empty() ? nullptr : Texto(tabla), tabla.empty() ? 0 : SQL_NTS, nullptr, 0);
         if (!SQL_SUCCEEDED(rc)) Fallar(SQL_HANDLE_STMT, s.h);
-        for (auto& f : LeerResultado(s.h, Dialecto::Otro, false)->filas) {
+        auto leidas = LeerResultado(s.h, Dialecto::Otro, false);
+        for (auto& f : leidas->filas) {
             if (f.size() < 17 || !coincide(0, f[0]) || !coincide(1, f[1]) || !coincide(2, f[2]) || !coincide(3, f[3])) continue;
             TipoDato t = TipoDeSql(static_cast<int>(f[4].Entero()), f[5].Texto());
             Fila fila{f[0], f[1], f[2], f[3], Variant(f[16].Entero()), Variant(TipoOleDb(t)), Variant(f[10].Entero() != 0), Variant(Null{})};
