@@ -15,6 +15,13 @@ constexpr const char* kOrigen = "cJSONScript.ExecCommand";
     throw ErrorEjecucion(nro_error::TipoNoCoincide, "No coinciden los tipos: " + detalle, kOrigen);
 }
 
+// Appends a part of a result, refusing to grow past kTextoMaximo.
+void Acumular(std::string& out, const std::string& parte) {
+    if (parte.size() > cJSONScript::kTextoMaximo - out.size())
+        throw ErrorEjecucion(14, "Espacio de cadenas insuficiente", kOrigen);
+    out += parte;
+}
+
 const Valor& SinValor() {
     static const Valor vacio;
     return vacio;
@@ -81,10 +88,10 @@ std::string cJSONScript::Eval(std::string_view sJSON) {
     }
     for (const Valor& item : *leido->SiLista()) {
         switch (item.tipo()) {
-            case Valor::Tipo::Nulo: out += "null"; break;
-            case Valor::Tipo::Texto: out += *item.SiTexto(); break;
+            case Valor::Tipo::Nulo: Acumular(out, "null"); break;
+            case Valor::Tipo::Texto: Acumular(out, *item.SiTexto()); break;
             case Valor::Tipo::Mapa:
-            case Valor::Tipo::Lista: out += ExecCommand(item); break;
+            case Valor::Tipo::Lista: Acumular(out, ExecCommand(item)); break;
             default: NoCoinciden(std::string("un elemento del guion no puede ser ") + NombreTipo(item));
         }
     }
@@ -102,7 +109,7 @@ std::string cJSONScript::ExecCommand(const Valor& obj) {
         case Valor::Tipo::Vacio: return {};
         case Valor::Tipo::Lista: {
             std::string out;
-            for (const Valor& item : *obj.SiLista()) out += ExecCommand(item);
+            for (const Valor& item : *obj.SiLista()) Acumular(out, ExecCommand(item));
             return out;
         }
         case Valor::Tipo::Mapa: return EjecutarMapa(*obj.SiMapa());
@@ -121,7 +128,7 @@ std::string cJSONScript::EjecutarMapa(const Mapa& comandos) {
                 NoCoinciden("el valor del comando \"" + clave + "\" no puede ser " + NombreTipo(argumento));
             default: break;
         }
-        out += Ejecutar(clave, argumento);
+        Acumular(out, Ejecutar(clave, argumento));
     }
     return out;
 }

@@ -17,6 +17,9 @@ namespace ixo::json {
 class cJSONScript {
 public:
     static constexpr int kNivelMaximo = 40;
+    // A result longer than this raises ErrorEjecucion 14: a script that doubles a variable on
+    // every step would otherwise exhaust memory within a few dozen lines.
+    static constexpr std::size_t kTextoMaximo = std::size_t{64} << 20;
 
     // Reads sJSON with JsonRead (this thread's reader) and evaluates its top-level list. Reader
     // errors are shown in a "Parser Error" box and give "".

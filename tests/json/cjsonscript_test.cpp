@@ -85,6 +85,21 @@ TEST(cJSONScript, ErroresDeEvaluacionSeLevantanConNumero13) {
     }
 }
 
+TEST(cJSONScript, TextoQueSeDuplicaSinFinLevantaError14) {
+    // Each step doubles "a": without a bound, 40 steps would ask for a terabyte.
+    std::string guion = R"([{"set": {"name": "a", "value": "0123456789abcdef"}})";
+    for (int k = 0; k < 40; ++k)
+        guion += R"(, {"set": {"name": "a", "value": [{"get": {"name": "a"}}, {"get": {"name": "a"}}]}})";
+    guion += "]";
+    DialogosGuionados cajas;
+    try {
+        Evaluar(guion);
+        ADD_FAILURE() << "no error";
+    } catch (const ErrorEjecucion& e) {
+        EXPECT_EQ(e.Numero(), 14);
+    }
+}
+
 TEST(cJSONScript, CajasDeMensajeYDeEntrada) {
     DialogosGuionados cajas;
     cajas.Responder(vbOK, "Hola Ana").Escribir("42");
