@@ -1,13 +1,15 @@
 include(GoogleTest)
 
-# add_ixo_test(<name> LABEL <subsystem> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>])
+# add_ixo_test(<name> LABEL <subsystem> SOURCES <files...> [LIBS <targets...>])
 # One executable per call; every case is registered with CTest under the subsystem label.
+# gtest_discover_tests passes one environment variable reliably (a list gets split into
+# property names), so tests get only IXO_TEST_TMP; widget tests pick the offscreen platform
+# themselves (tests/ui/common/ui_test_support.cpp).
 function(add_ixo_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ixo_testsupport GTest::gtest GTest::gtest_main ${T_LIBS})
-  set(env "IXO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp" "QT_QPA_PLATFORM=offscreen" ${T_ENV})
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "${env}"
+    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "IXO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
     DISCOVERY_TIMEOUT 60)
 endfunction()

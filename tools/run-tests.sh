@@ -8,4 +8,6 @@ BUILD=${IXO_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j2
 cd "$BUILD"
+# Widget tests run without a display.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ctest --output-on-failure -j2 --timeout 300 "$@"

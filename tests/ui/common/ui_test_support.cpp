@@ -11,6 +11,8 @@ namespace ixo::test {
 
 void AsegurarAplicacion() {
     if (QApplication::instance()) return;
+    // Widget tests never need a display: offscreen unless the runner chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nombre[] = "ixo-ui-test";
     static char* argv[] = {nombre, nullptr};
