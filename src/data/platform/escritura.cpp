@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/texto.h"
+#include "data/platform/sqlite/translate.h"
 
 namespace ixo::db {
 
@@ -85,8 +86,8 @@ Variant ValorParaEscribir(const Variant& v, TipoDato tipo) {
         case TipoDato::Fecha:
             if (v.tipo() == T::Texto) {
                 std::string s = texto::Recortar(v.Texto());
-                if (s.empty()) return FechaHora{1900, 1, 1, 0, 0, 0};
-                if (auto f = FechaHora::Parse(s)) return *f;
+                // The same date forms a statement may carry ('' is 1900-01-01, dd/mm/yy ...).
+                if (auto iso = sqlite::FechaIsoDeLiteral(s, true)) return *FechaHora::Parse(*iso);
             }
             return v;
         case TipoDato::Moneda:

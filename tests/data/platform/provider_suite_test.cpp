@@ -119,7 +119,7 @@ TEST_P(Suite, UpdatableRecordsetAddsEditsAndDeletes) {
     rs.AddNew();
     rs.Fields("Codigo").SetValue("Z");
     rs.Fields("Nombre").SetValue("nuevo");
-    rs.Fields("Alta").SetValue("31/12/2023");
+    rs.Fields("Alta").SetValue("31/12/23");  // the short form FechaHora_Grabacion uses
     rs.Fields("Saldo").SetValue(Moneda::DesdeDiezmilesimos(5));
     rs.Update();
     EXPECT_FALSE(rs.EOF());
@@ -202,6 +202,14 @@ TEST_P(Suite, EngineErrorsCarrySqlServerNumbersAndWriteNothing) {
             EXPECT_EQ(e[1].NativeError, 3621) << c.nombre;
         }
     }
+    Recordset sinTexto;
+    auto e = Falla([&] { sinTexto.Open(" ", cnn); });
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].Number, -2147217908);
+    Recordset accion;  // a statement without rows runs and leaves the recordset closed
+    accion.Open("UPDATE CLIENTES SET Tasa = 1 WHERE Codigo = 'Q'", cnn);
+    EXPECT_EQ(accion.State(), adStateClosed);
+
     EXPECT_EQ(Contar(cnn, "CLIENTES"), 3);
     EXPECT_EQ(Contar(cnn, "MOVS"), 0);
     EXPECT_EQ(Contar(cnn, "CLIENTES WHERE Codigo = 'A'"), 1);

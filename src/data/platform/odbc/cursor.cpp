@@ -66,6 +66,10 @@ std::shared_ptr<CursorOdbc> LeerResultado(void* h, Dialecto d, bool conRowid) {
         col.columnaBase = AtributoTexto(st, i, SQL_DESC_BASE_COLUMN_NAME);
         if (col.columnaBase.empty() && !col.tablaBase.empty()) col.columnaBase = col.nombre;
         col.tipo = TipoDeSql(tipo, nombreTipo);
+        // NUMBER(10) and DECIMAL(18,0) keys are whole numbers, not amounts.
+        if ((tipo == SQL_DECIMAL || tipo == SQL_NUMERIC) && decimales == 0 && tamanio <= 18 &&
+            TipoDeDeclaracion(nombreTipo) != TipoDato::Moneda)
+            col.tipo = TipoDato::Entero;
         // An SQLite expression has no declared type: let its value decide (dates look ISO).
         if (d == Dialecto::Sqlite && col.tablaBase.empty() && col.tipo == TipoDato::Texto) col.tipo = TipoDato::Otro;
         if (col.tipo == TipoDato::Texto && !col.tablaBase.empty() && tamanio > 0 && tamanio < 8000) col.largo = static_cast<int>(tamanio);
