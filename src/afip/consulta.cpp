@@ -1,0 +1,224 @@
+#include "afip/consulta.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "afip/componentes.h"
+#include "afip/configuracion_fe.h"
+#include "afip/ticket.h"
+#include "common/aviso_error.h"
+#include "common/dialogos.h"
+#include "common/generales.h"
+#include "common/proceso.h"
+#include "common/texto.h"
+
+namespace ixo::afip {
+namespace {
+
+constexpr const char* kRutinaAviso = "Aviso al operador!!";
+
+// A value taken "as it comes": an absent element cannot become text, as in the suite.
+std::string TalCual(const Variant& v) {
+    if (v.EsNull()) throw ErrorEjecucion(nro_error::UsoInvalidoDeNull, "Uso no válido de Null", "ConsultaIxo");
+    return v.Texto();
+}
+
+// The first VAT rate: an absent value is the number 0.
+std::string CeroSiFalta(const Variant& v) { return v.EsNull() ? std::string("0") : v.Texto(); }
+
+// Appends to a file created owner-only; "" when written, else why not.
+std::string Anexar(const std::filesystem::path& ruta, const std::string& texto) {
+#ifndef _WIN32
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
+    // A file left readable by others by an older version is closed to them now.
+    ::fchmod(fd, 0600);
+    std::size_t escrito = 0;
+    std::string error;
+    while (escrito < texto.size()) {
+        const ssize_t n = ::write(fd, texto.data() + escrito, texto.size() - escrito);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            break;
+        }
+        escrito += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    return error;
+#else
+    std::ofstream f(ruta, std::ios::binary | std::ios::app);
+    if (!f) return "no se pudo abrir";
+    f << texto;
+    f.flush();
+    return f ? "" : "no se pudo escribir";
+#endif
+}
+
+}  // namespace
+
+std::filesystem::path RutaArchivoExcepcion() {
+#ifdef _WIN32
+    return "c:\\excepcion.txt";
+#else
+    return proceso::CarpetaAplicacion() / "excepcion.txt";
+#endif
+}
+
+std::filesystem::path RutaArchivoExcepcionAlternativa() {
+    return std::filesystem::path(CarpetaTemporalAviso()) / "excepcion.txt";
+}
+
+void GuardarExcepcion(const ws::Componente& c) {
+    if (c.Excepcion().empty()) return;
+    const std::string crlf = texto::CRLF;
+    const std::string texto = c.Excepcion() + crlf + c.Traceback() + crlf + c.XMLRequest() + crlf + c.XMLResponse() + crlf;
+    // Ordinary users often may not write where the log belongs: the dump then goes to the
+    // temporary folder rather than burying the service's failure under a file error.
+    const std::string error = Anexar(RutaArchivoExcepcion(), texto);
+    if (error.empty()) return;
+    const std::string error2 = Anexar(RutaArchivoExcepcionAlternativa(), texto);
+    if (error2.empty()) return;
+    throw ErrorEjecucion(75,
+                         "Error de acceso a la ruta o el archivo: no se pudo escribir \"" +
+                             RutaArchivoExcepcion().string() + "\" (" + error + ") ni \"" +
+                             RutaArchivoExcepcionAlternativa().string() + "\" (" + error2 + ")",
+                         "ConsultaIxo");
+}
+
+std::optional<ResCpteElectronicoConsulta> ConsultarComprobanteElectronico(std::int16_t TipoCpte, std::int32_t PtoVta,
+                                                                          std::int32_t Numero,
+                                                                          const std::string& UnidadNegocio,
+                                                                          bool& HayError, std::string& MensajeError) {
+    auto fallar = [&](const std::string& mensaje) {
+        HayError = true;
+        MensajeError = mensaje;
+    };
+    // A run-time failure keeps the cached ticket: only a ticket shown to be bad is dropped (an
+    // unreadable cache file, where it is read; AFIP rejecting the ticket, below).
+    Trampa t([](const DatosError& e) { return AccionPorRespuesta(AvisoError(e, -1, kRutinaAviso)); });
+
+    // 1. The components.
+    std::shared_ptr<ws::WSAA> wsaa;
+    std::shared_ptr<ws::WSFEv1> fe;
+    t.Paso([&] { wsaa = ObtenerWSAA(); });
+    if (t.Salio()) return std::nullopt;
+    if (!wsaa) {
+        fallar(kSinWSAA);
+        return std::nullopt;
+    }
+    t.Paso([&] { fe = ObtenerWSFEv1(); });
+    if (t.Salio()) return std::nullopt;
+    if (!fe) {
+        fallar(kSinWSFEv1);
+        return std::nullopt;
+    }
+
+    // 2. Settings.
+    AjustesFE ajustes;
+    std::string mensaje;
+    if (!ResolverAjustesFE(UsoAjustes::Consulta, UnidadNegocio, ajustes, mensaje, &t, true)) {
+        if (!t.Salio()) fallar(mensaje);
+        return std::nullopt;
+    }
+
+    // 3. Access ticket.
+    TicketAcceso ticket;
+    if (!ObtenerTicketConsulta(*wsaa, ajustes, ticket, mensaje, t)) {
+        if (!t.Salio()) fallar(mensaje);
+        return std::nullopt;
+    }
+
+    const clsGenerales& g = Generales();
+    // Steps 5 and 6 share the check: a failure the component reported ends the query.
+    auto reportado = [&] {
+        bool hay = false;
+        t.Paso([&] { GuardarExcepcion(*fe); });
+        t.Paso([&] {
+            const std::string excepcion = g.CampoATexto(Variant(fe->Excepcion()));
+            if (!excepcion.empty()) {
+                fallar(excepcion);
+                hay = true;
+            }
+        });
+        return hay || t.Salio();
+    };
+
+    // 4 and 5. Connect to the invoicing service (the kept connection when the address is the same).
+    dialogos().DoEvents();
+    t.Paso([&] {
+        fe->token(ticket.token);
+        fe->sign(ticket.sign);
+        fe->Cuit(ticket.Cuit);
+        fe->LanzarExcepciones(false);
+    });
+    t.Paso([&] { fe->Conectar("", ajustes.UrlWsfe, "", "", ""); });
+    if (t.Salio() || reportado()) return std::nullopt;
+
+    // 6. The service's health.
+    dialogos().DoEvents();
+    t.Paso([&] { fe->Dummy(); });
+    if (t.Salio() || reportado()) return std::nullopt;
+
+    // 7 and 8. The voucher.
+    t.Paso([&] { fe->CompConsultar(TipoCpte, PtoVta, Numero); });
+    bool analizado = false;
+    t.Paso([&] { analizado = fe->AnalizarXml("XmlResponse"); });
+    if (t.Salio()) return std::nullopt;
+    if (!analizado) {
+        // An empty Excepcion is AFIP not holding the voucher: nothing, no message. Anything else
+        // (a rejected ticket, a fault, a time-out) is a failure the operator must see; read as
+        // "not held" it would silently drop vouchers from the list.
+        if (!fe->Excepcion().empty()) {
+            t.Paso([&] {
+                if (TicketRechazado(*fe)) EliminarTicketAcceso(ticket.Ruta);
+            });
+            reportado();
+        }
+        return std::nullopt;
+    }
+
+    // 9. The record.
+    ResCpteElectronicoConsulta r;
+    auto campo = [&](std::string& destino, const std::function<std::string()>& valor) {
+        t.Paso([&] { destino = valor(); });
+    };
+    auto tag = [&](auto... ruta) { return fe->ObtenerTagXml(ruta...); };
+    campo(r.Cae, [&] { return TalCual(tag("CodAutorizacion")); });
+    campo(r.fecha, [&] { return TalCual(tag("CbteFch")); });
+    campo(r.Moneda, [&] { return TalCual(tag("MonId")); });
+    campo(r.Cotizacion, [&] { return TalCual(tag("MonCotiz")); });
+    campo(r.DocTipo, [&] { return TalCual(tag("DocTipo")); });
+    campo(r.DocNro, [&] { return TalCual(tag("DocNro")); });
+    campo(r.iva1_alic, [&] { return CeroSiFalta(tag("Iva", "AlicIva", 0, "Id")); });
+    campo(r.iva1_importe, [&] { return CeroSiFalta(tag("Iva", "AlicIva", 0, "Importe")); });
+    campo(r.iva2_alic, [&] { return g.CampoATexto(tag("Iva", "AlicIva", 1, "Id")); });
+    campo(r.iva2_importe, [&] { return g.CampoATexto(tag("Iva", "AlicIva", 1, "Importe")); });
+    campo(r.tributo1, [&] { return g.CampoATexto(tag("Tributos", "Tributo", 0, "Desc")); });
+    campo(r.tributo1_importe, [&] { return g.CampoATexto(tag("Tributos", "Tributo", 0, "Importe")); });
+    campo(r.tributo2, [&] { return g.CampoATexto(tag("Tributos", "Tributo", 1, "Desc")); });
+    campo(r.tributo2_importe, [&] { return g.CampoATexto(tag("Tributos", "Tributo", 1, "Importe")); });
+    campo(r.tributo3, [&] { return g.CampoATexto(tag("Tributos", "Tributo", 2, "Desc")); });
+    campo(r.tributo3_importe, [&] { return g.CampoATexto(tag("Tributos", "Tributo", 2, "Importe")); });
+    campo(r.iva, [&] { return TalCual(tag("ImpIVA")); });
+    campo(r.total, [&] { return TalCual(tag("ImpTotal")); });
+    campo(r.vencimiento, [&] { return TalCual(tag("FchVto")); });
+    campo(r.tributos, [&] { return TalCual(tag("ImpTrib")); });
+    campo(r.neto, [&] { return TalCual(tag("ImpNeto")); });
+    campo(r.exento, [&] { return TalCual(tag("ImpOpEx")); });
+    campo(r.CpteDesde, [&] { return TalCual(tag("CbteDesde")); });
+    campo(r.PtoVta, [&] { return std::to_string(PtoVta); });
+    campo(r.CpteTipo, [&] { return TalCual(tag("CbteTipo")); });
+    campo(r.concepto, [&] { return TalCual(tag("Concepto")); });
+    if (t.Salio()) return std::nullopt;
+    return r;
+}
+
+}  // namespace ixo::afip
