@@ -52,7 +52,7 @@ std::string SentenciaAccion(const std::string& TC, const std::string& IdComproba
 void GrabaAccion(const std::string& TC, const std::string& IdComprobante, std::string& IdComplemento, bool Alta,
                  bool Modificacion, const std::string& TextoAccion, const std::string& Cuenta, bool EsError) {
     Trampa t(SeguirSiempre);
-    if (IdComplemento.empty()) IdComplemento = "0";
+    if (IdComplemento.empty()) IdComplemento.push_back('0');
     FechaHora ahora = FechaHora::Ahora();
     t.Paso([&] { ahora = FechaServidor(); });
     std::string sql;
@@ -86,6 +86,9 @@ void GrabarControlAcceso(const std::string& Maquina, const std::string& Usuario,
     bool hayError = false;
     std::int32_t numero = 0;
     std::string script, descripcion;
+    // The batch is judged by the connection's errors; one left over from an earlier quiet
+    // lookup would roll the row back and be shown as if the row had failed.
+    t.Paso([] { DB().gCnn().GetErrors().Clear(); });
     t.Paso([&] {
         GActualizarDatoScript(sentencias, hayError, numero, false, false, script, descripcion, true);
     });

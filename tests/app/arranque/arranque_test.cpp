@@ -149,6 +149,50 @@ TEST_F(Arranque, ClaveIgualALaBaseUsaLaClaveGuardada) {
     EXPECT_EQ(Accesos(), 1);
 }
 
+// Answers the data-access class's own error question about a recordset with "Ignorar".
+class IgnorarErroresDeRecordset : public test::DialogosGuionados {
+public:
+    int MsgBox(const std::string& texto, int botones, const std::string& titulo) override {
+        if (titulo == "Error en AbrirRecordset") {
+            ++ignorados;
+            return vbIgnore;
+        }
+        return DialogosGuionados::MsgBox(texto, botones, titulo);
+    }
+    int ignorados = 0;
+};
+
+TEST_F(Arranque, ClaveGuardadaDeUnUsuarioConApostrofe) {
+    // The stored-password lookup and the user check keep the quote inside their literals. (The
+    // connection's own administrator lookup does not, and may put its error question first.)
+    IgnorarErroresDeRecordset operador;
+    base.AgregarUsuario("O'Brien", Generales().Codificar("trébol"));
+    Iniciar(Linea("SQLITE", "EMPRESA", "O'Brien", "EMPRESA"));
+    EXPECT_EQ(gClaveUsuario, "trébol");
+    EXPECT_EQ(gUsuarioActual, "O'Brien");
+    EXPECT_TRUE(operador.Cajas().empty());
+    EXPECT_LE(operador.ignorados, 1);
+    EXPECT_TRUE(acceso.recibidos.empty());
+    EXPECT_EQ(base.Contar("Control_Acceso", "NombreUsuario = 'OBrien'"), 1);
+}
+
+TEST_F(Arranque, ConLaConexionAbiertaNoSeLeenParametros) {
+    Iniciar(kLineaAna);
+    Iniciar("@server=OTRO; @dbname=OTRA; @usuario=X; @Caja=9;");
+    EXPECT_EQ(DB().gDBName, "EMPRESA");
+    EXPECT_EQ(gCaja, "2");
+    EXPECT_EQ(Accesos(), 2);
+}
+
+TEST_F(Arranque, FallaInesperadaTerminaSinMensajePropio) {
+    // The search definitions cannot be written: the start-up ends quietly, notice closed.
+    test::VariableEntorno app("CONSULTAIXO_APPDIR", (sesion.CarpetaAplicacion() / "no" / "existe").string());
+    EXPECT_THROW(Iniciar(kLineaAna), ProgramaTerminado);
+    EXPECT_TRUE(dlg.Cajas().empty());
+    EXPECT_EQ(Display().Ventana(), nullptr);
+    EXPECT_EQ(Accesos(), 0);
+}
+
 TEST_F(Arranque, UsuarioIgualALaBaseEntraConCualquierClave) {
     Iniciar(Linea("SQLITE", "EMPRESA", "empresa", "cualquiera"));
     EXPECT_EQ(gUsuarioActual, "empresa");
