@@ -1,0 +1,41 @@
+#pragma once
+// What the main window asks of AFIP: one voucher of the electronic-invoicing service and the
+// verification of a voucher. The window talks to this interface only, so the headless tool and
+// the tests can put the module procedures, or a stand-in, behind it.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ixo::consulta {
+
+// The fields of one queried voucher the window uses (texts as AFIP writes them).
+struct CpteConsultado {
+    std::string Cae, fecha, Moneda, DocTipo, DocNro, iva1_importe, tributo1_importe, iva, total, vencimiento,
+        tributos, neto, exento, CpteDesde, PtoVta, CpteTipo, concepto;
+};
+
+class ServicioAfip {
+public:
+    virtual ~ServicioAfip() = default;
+    // A voucher; nothing with HayError set and a message on a reported failure; nothing with the
+    // flag untouched when the answer could not be read.
+    virtual std::optional<CpteConsultado> ConsultarComprobanteElectronico(std::int16_t TipoCpte, std::int32_t PtoVta,
+                                                                          std::int32_t Numero,
+                                                                          std::string& UnidadNegocio, bool& HayError,
+                                                                          std::string& MensajeError) = 0;
+    // True when AFIP accepts the voucher without observations; otherwise Mensaje says why.
+    virtual bool ConstatarComprobanteElectronico(std::string& CuitEmisor, std::int32_t PtoVta, std::string& TC,
+                                                 std::int32_t Numero, std::string& Letra, std::string& Fecha,
+                                                 std::string& Importe, std::string& Cae, std::string& TipoDocReceptor,
+                                                 std::string& NroDocReceptor, std::string& Mensaje) = 0;
+};
+
+// The AFIP module procedures behind the interface.
+ServicioAfip& ServicioAfipModulo();
+
+// The service in force: the AFIP module procedures unless another was installed.
+ServicioAfip& Afip();
+// Installs s (not owned; nullptr goes back to the module). Returns the previous one.
+ServicioAfip* EstablecerServicioAfip(ServicioAfip* s);
+
+}  // namespace ixo::consulta

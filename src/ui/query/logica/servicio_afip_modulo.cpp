@@ -1,0 +1,76 @@
+// The AFIP module procedures behind the window's interface.
+#include "ui/query/logica/servicio_afip.h"
+
+#if IXO_MODULO_AFIP
+#include "afip/consulta.h"
+#include "afip/constatacion.h"
+#endif
+
+namespace ixo::consulta {
+
+namespace {
+
+#if IXO_MODULO_AFIP
+CpteConsultado Copiar(const afip::ResCpteElectronicoConsulta& r) {
+    CpteConsultado c;
+    c.Cae = r.Cae;
+    c.fecha = r.fecha;
+    c.Moneda = r.Moneda;
+    c.DocTipo = r.DocTipo;
+    c.DocNro = r.DocNro;
+    c.iva1_importe = r.iva1_importe;
+    c.tributo1_importe = r.tributo1_importe;
+    c.iva = r.iva;
+    c.total = r.total;
+    c.vencimiento = r.vencimiento;
+    c.tributos = r.tributos;
+    c.neto = r.neto;
+    c.exento = r.exento;
+    c.CpteDesde = r.CpteDesde;
+    c.PtoVta = r.PtoVta;
+    c.CpteTipo = r.CpteTipo;
+    c.concepto = r.concepto;
+    return c;
+}
+#endif
+
+class Modulo : public ServicioAfip {
+public:
+    std::optional<CpteConsultado> ConsultarComprobanteElectronico(std::int16_t TipoCpte, std::int32_t PtoVta,
+                                                                  std::int32_t Numero, std::string& UnidadNegocio,
+                                                                  bool& HayError, std::string& MensajeError) override {
+#if IXO_MODULO_AFIP
+        auto r = afip::ConsultarComprobanteElectronico(TipoCpte, PtoVta, Numero, UnidadNegocio, HayError, MensajeError);
+        if (!r) return std::nullopt;
+        return Copiar(*r);
+#else
+        (void)TipoCpte, (void)PtoVta, (void)Numero, (void)UnidadNegocio;
+        HayError = true;
+        MensajeError = "Esta compilación no incluye el módulo de servicios web de AFIP.";
+        return std::nullopt;
+#endif
+    }
+    bool ConstatarComprobanteElectronico(std::string& CuitEmisor, std::int32_t PtoVta, std::string& TC,
+                                         std::int32_t Numero, std::string& Letra, std::string& Fecha,
+                                         std::string& Importe, std::string& Cae, std::string& TipoDocReceptor,
+                                         std::string& NroDocReceptor, std::string& Mensaje) override {
+#if IXO_MODULO_AFIP
+        return afip::ConstatarComprobanteElectronico(CuitEmisor, PtoVta, TC, Numero, Letra, Fecha, Importe, Cae,
+                                                     TipoDocReceptor, NroDocReceptor, Mensaje);
+#else
+        (void)CuitEmisor, (void)PtoVta, (void)TC, (void)Numero, (void)Letra, (void)Fecha, (void)Importe, (void)Cae,
+            (void)TipoDocReceptor, (void)NroDocReceptor;
+        Mensaje = "Esta compilación no incluye el módulo de servicios web de AFIP.";
+        return false;
+#endif
+    }
+};
+
+}  // namespace
+
+ServicioAfip& ServicioAfipModulo() {
+    static Modulo m;
+    return m;
+}
+
+}  // namespace ixo::consulta
