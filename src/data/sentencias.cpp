@@ -55,8 +55,14 @@ void DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, std::int32_t& Records
                                 std::unique_ptr<db::Recordset>* LRCS) {
     int contador = 0;
     Trampa t([&](const DatosError&) {
-        if (HayRedCaida() && !Contiene(SentenciaSQL, "TRANS", true))
-            return TratarRedCaida(Red11::Sentencia, contador, [] { return AccionTrampa::Salir; });
+        if (HayRedCaida() && !Contiene(SentenciaSQL, "TRANS", true)) {
+            const std::vector<db::DbError> fallo = DB().gCnn().GetErrors().All();
+            AccionTrampa a = TratarRedCaida(Red11::Sentencia, contador, [] { return AccionTrampa::Salir; });
+            // Giving up after a reconnection: reopening cleared the collection, and the caller
+            // reads it to learn whether its write went through.
+            if (a == AccionTrampa::Salir && gCnn().GetErrors().Empty()) gCnn().GetErrors().Replace(fallo);
+            return a;
+        }
         db::Errors& e = DB().gCnn().GetErrors();
         if (!e.Empty() && !Contiene(SentenciaSQL, "TRANS", true) && e.Item(0).NativeError == db::nativo::Truncado)
             e.Clear();
