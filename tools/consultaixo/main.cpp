@@ -17,6 +17,7 @@
 #include "common/dialogos.h"
 #include "common/errores.h"
 #include "common/proceso.h"
+#include "common/sesion.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
 #include "data/platform/sqlite/translate.h"
@@ -52,6 +53,8 @@ const char* kAyuda =
 struct ErrorUso {
     std::string mensaje;
 };
+// The start-up ended the program; the reason is already on standard error.
+struct ArranqueFallido {};
 
 volatile std::sig_atomic_t gSenalDetener = 0;
 extern "C" void AlInterrumpir(int) { gSenalDetener = 1; }
@@ -79,16 +82,11 @@ DialogosCli& Cli() {
     return d;
 }
 
-// Where the window would ask the operator for a connection or a login, the tool stops.
+// Where the window would ask the operator for a connection or a login, the tool stops: the
+// start-up then ends the program and Arrancar says why in one line.
 class AccesoCli : public VentanaAcceso {
 public:
-    void Mostrar(DatosAcceso& d) override {
-        std::cerr << "consultaixo: la base \"" << d.BaseDatos << "\" del servidor \"" << d.Servidor
-                  << "\" no se pudo abrir o el usuario \"" << d.Usuario
-                  << "\" no fue aceptado; la ventana de acceso no existe en esta herramienta: corrija --parametros "
-                     "o CONSULTAIXO_PARAMETROS\n";
-        d.Aceptar = false;
-    }
+    void Mostrar(DatosAcceso& d) override { d.Aceptar = false; }
 };
 
 // ---- Options ------------------------------------------------------------------------------------
@@ -151,7 +149,18 @@ void Arrancar() {
     EstablecerVentanaAcceso(&acceso);
     proceso::EstablecerLineaComandos(gParametros);
     std::string cadena;
-    IniciarAplicacion(false, gParametros, cadena, 3);
+    try {
+        IniciarAplicacion(false, gParametros, cadena, 3);
+    } catch (const ProgramaTerminado&) {
+        const DB_Dll& db = DB();
+        if (!db.gOpenFlag)
+            std::cerr << "consultaixo: no se pudo abrir la base \"" << db.gDBName << "\" del servidor \""
+                      << db.gServidor << "\"\n";
+        else
+            std::cerr << "consultaixo: el usuario \"" << gUsuarioActual << "\" o su clave no fueron aceptados en la base \""
+                      << db.gDBName << "\"\n";
+        throw ArranqueFallido{};
+    }
 }
 
 // ---- sql ------------------------------------------------------------------------------------
@@ -360,6 +369,7 @@ int ComandoConsultar(const std::vector<std::string>& args) {
     const Opciones o(args, conValor, {"--csv"});
     Consulta c;
     const int r = Consultar(c, o);
+    if (r == kFalla) return r;  // the reason is on standard error; no half list
     const auto& t = consulta::TitulosColumnas();
     const cli::FilaTexto titulos(t.begin(), t.end());
     if (o.Hay("--csv")) cli::EscribirCsv(std::cout, titulos, Filas(c.f));
@@ -512,6 +522,8 @@ int main(int argc, char** argv) {
     } catch (const ErrorUso& e) {
         std::cerr << "consultaixo: " << e.mensaje << "\n" << kAyuda;
         return kUso;
+    } catch (const ArranqueFallido&) {
+        return kFalla;
     } catch (const ProgramaTerminado& e) {
         std::cout.flush();
         std::cerr << "consultaixo: el programa terminó sin completar la orden\n";
