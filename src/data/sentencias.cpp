@@ -12,6 +12,20 @@ using texto::Contiene;
 
 namespace {
 std::string QuitarMarcaAdmin(const std::string& s) { return datos::ReemplazarFueraDeComillas(s, "@Admin_", ""); }
+
+// SQL Server's "The statement has been terminated.", which follows an error that stopped the
+// statement.
+constexpr std::int32_t kSentenciaTerminada = 3621;
+
+// A truncation warning that may be dropped: text cut to fit while the statement still ran.
+// When the statement was terminated nothing was written, and dropping the error would make a
+// lost write read as done.
+bool AvisoDeTruncado(const db::Errors& e) {
+    if (e.Empty() || e.Item(0).NativeError != db::nativo::Truncado) return false;
+    for (const db::DbError& x : e.All())
+        if (x.NativeError == kSentenciaTerminada) return false;
+    return true;
+}
 }  // namespace
 
 std::string DB_Dll::SS_TSinonimos(const std::string& Sql) const {
@@ -64,8 +78,7 @@ void DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, std::int32_t& Records
             return a;
         }
         db::Errors& e = DB().gCnn().GetErrors();
-        if (!e.Empty() && !Contiene(SentenciaSQL, "TRANS", true) && e.Item(0).NativeError == db::nativo::Truncado)
-            e.Clear();
+        if (!Contiene(SentenciaSQL, "TRANS", true) && AvisoDeTruncado(e)) e.Clear();
         return AccionTrampa::Salir;
     });
     t.Paso([&] { SentenciaSQL = PrepararSentencia(SentenciaSQL); });
@@ -84,8 +97,7 @@ void DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, std::int32_t& Records
     }
     t.Paso([&] {
         db::Errors& e = DB().gCnn().GetErrors();
-        if ((e.Count() == 1 || e.Count() == 2) && !Contiene(SentenciaSQL, "TRANS", true) &&
-            e.Item(0).NativeError == db::nativo::Truncado)
+        if ((e.Count() == 1 || e.Count() == 2) && !Contiene(SentenciaSQL, "TRANS", true) && AvisoDeTruncado(e))
             e.Clear();
     });
 }
@@ -110,7 +122,7 @@ void DB_Dll::EjecutaConsultaRSQL(std::string& SentenciaSQL, std::int32_t& Record
     Trampa t([&](const DatosError& e) {
         db::Errors& errores = gCnn().GetErrors();
         const bool trans = Contiene(SentenciaSQL, "TRANS", true);
-        if (!errores.Empty() && !trans && errores.Item(0).NativeError == db::nativo::Truncado) {
+        if (!trans && AvisoDeTruncado(errores)) {
             errores.Clear();
             return AccionTrampa::Salir;
         }
@@ -143,8 +155,7 @@ void DB_Dll::EjecutaConsultaRSQL(std::string& SentenciaSQL, std::int32_t& Record
     }
     t.Paso([&] {
         db::Errors& e = DBAuxiliar().gCnn().GetErrors();
-        if ((e.Count() == 1 || e.Count() == 2) && !Contiene(SentenciaSQL, "TRANS", true) &&
-            e.Item(0).NativeError == db::nativo::Truncado)
+        if ((e.Count() == 1 || e.Count() == 2) && !Contiene(SentenciaSQL, "TRANS", true) && AvisoDeTruncado(e))
             e.Clear();
     });
 }

@@ -103,19 +103,59 @@ TEST_F(Sentencias, SentenciaInvalidaNoMuestraNadaYDejaElErrorEnLaColeccion) {
     EXPECT_TRUE(dlg.Cajas().empty());
 }
 
-TEST_F(Sentencias, TextoTruncadoLimpiaLaColeccionSalvoEnTransaccion) {
+// A text too long for its column ends the statement: nothing is written, so the error must
+// stay for the caller (it used to be cleared as if it were a warning and the lost write read
+// as done).
+TEST_F(Sentencias, TextoTruncadoQuedaEnLaColeccion) {
     DialogosGuionados dlg;
     BasePrueba base(kCuentas);
     DB_Dll& d = DB();
     base.Abrir(d);
     std::int32_t n = 0;
     d.EjecutaConsultaSQL("INSERT INTO T VALUES (1, 'demasiado largo')", n);
-    EXPECT_TRUE(d.gCnn().GetErrors().Empty());
-    // Inside a transaction the caller must see it to roll back.
-    d.EjecutaConsultaSQL("BEGIN TRANSACTION\r\nINSERT INTO T VALUES (2, 'demasiado largo')", n);
     ASSERT_FALSE(d.gCnn().GetErrors().Empty());
     EXPECT_EQ(d.gCnn().GetErrors().Item(0).NativeError, db::nativo::Truncado);
-    d.EjecutaConsultaSQL("ROLLBACK TRANSACTION", n);
+    // EjecutaConsultaRSQL shows it.
+    dlg.Responder(vbOK, "");
+    DB_Dll& aux = DBAuxiliar();
+    base.Abrir(aux);
+    std::string sql = "INSERT INTO T VALUES (2, 'demasiado largo')";
+    aux.EjecutaConsultaRSQL(sql, n);
+    ASSERT_EQ(dlg.Cajas().size(), 1u);
+    EXPECT_EQ(dlg.Cajas()[0].titulo, "Aviso al operador!!!");
+    EXPECT_EQ(dlg.Cajas()[0].botones, vbCritical);
+    EXPECT_EQ(base.Contar("SELECT COUNT(*) FROM T"), 0);
+}
+
+// What is left in the collection after a statement that ran: a lone truncation warning is
+// dropped; anything that says a statement was stopped stays.
+TEST_F(Sentencias, LimpiezaDelAvisoDeTruncado) {
+    struct Caso {
+        const char* nombre;
+        std::vector<std::int32_t> nativos;
+        std::string sql;
+        bool limpia;
+    };
+    const Caso casos[] = {
+        {"aviso solo", {8152}, "UPDATE T SET A = A WHERE 1=0", true},
+        {"sentencia terminada", {8152, 3621}, "UPDATE T SET A = A WHERE 1=0", false},
+        {"en una transaccion", {8152}, "UPDATE T SET B = 'TRANS' WHERE 1=0", false},
+        {"otro error primero", {2627}, "UPDATE T SET A = A WHERE 1=0", false},
+        {"tres errores", {8152, 8152, 8152}, "UPDATE T SET A = A WHERE 1=0", false},
+    };
+    DialogosGuionados dlg;
+    BasePrueba base(kCuentas);
+    DB_Dll& d = DB();
+    base.Abrir(d);
+    for (const auto& c : casos) {
+        db::Errors& e = d.gCnn().GetErrors();
+        e.Clear();
+        for (std::int32_t nativo : c.nativos) e.Add({db::hr::DataOverflow, "String or binary data would be truncated.", "22001", nativo, "SQLite"});
+        std::int32_t n = 0;
+        std::string sql = c.sql;
+        d.EjecutaConsultaSQL(sql, n);
+        EXPECT_EQ(e.Empty(), c.limpia) << c.nombre;
+    }
 }
 
 // An Oracle connection runs a batch statement by statement: shown here on an embedded
@@ -226,9 +266,9 @@ TEST_F(Sentencias, EjecutaConsultaRSQL) {
         // Errors the caller can read (missing table, syntax) are not shown.
         std::string sql = "INSERT INTO NO_EXISTE VALUES (1)";
         d.EjecutaConsultaRSQL(sql, n);
-        sql = "INSERT INTO T VALUES (1, 'demasiado largo')";
+        sql = "INSERT INTO T VALUES (1,";
         d.EjecutaConsultaRSQL(sql, n);
-        EXPECT_TRUE(d.gCnn().GetErrors().Empty());
+        EXPECT_EQ(d.gCnn().GetErrors().Item(0).NativeError, db::nativo::Sintaxis);
         EXPECT_TRUE(dlg.Cajas().empty());
     }
     {
