@@ -334,6 +334,9 @@ int ClaseDeDato(const Variant& tipo, bool aceptaComilla) {
 
 namespace {
 bool EsNumerica(int clase) { return clase == 3 || clase == 4 || clase == 5; }
+// A text value goes between quotes: a quote inside it is doubled, so a name like O'Brien is
+// found and a value cannot close the literal and add conditions of its own.
+std::string Literal(const std::string& v) { return texto::Reemplazar(v, "'", "''"); }
 }  // namespace
 
 std::string SqlExisteEnTabla(bool sinLimite, const std::string& T, const std::string& V, const std::string& C,
@@ -342,9 +345,9 @@ std::string SqlExisteEnTabla(bool sinLimite, const std::string& T, const std::st
         return (sinLimite ? "SELECT * FROM " + T + " with(nolock)  " : "SELECT TOP 1 * FROM " + T + " with(nolock) ") +
                (Contiene(condicion, " WHERE ") ? " " : " WHERE ") + condicion;
     if (clase == 8)
-        return sinLimite ? "SELECT * FROM " + T + " with(nolock)   WHERE " + C + " ='" + V + "'"
+        return sinLimite ? "SELECT * FROM " + T + " with(nolock)   WHERE " + C + " ='" + Literal(V) + "'"
                          : "SELECT TOP 1  * FROM " + T + " with(nolock)  WHERE LTRIM(RTRIM(" + C + ")) ='" +
-                               texto::Recortar(V) + "'";
+                               Literal(texto::Recortar(V)) + "'";
     const std::string prefijo =
         sinLimite ? "SELECT * FROM " + T + " with(nolock)   WHERE " : "SELECT TOP 1 * FROM " + T + " with(nolock)  WHERE ";
     if (clase == 7) return prefijo + C + " = " + texto::Recortar(V) + " ";
@@ -357,8 +360,8 @@ std::string SqlDatosTabla(const std::string& T, const std::string& V, const std:
     const std::string cond = texto::Recortar(condicion);
     const std::string y = cond.empty() ? "" : " AND ";
     const std::string P = "SELECT TOP 1 * FROM " + T + " with(nolock)  WHERE ";
-    if (clase == 8 && usaTrim) return P + "LTRIM(RTRIM(" + C + ")) ='" + texto::Recortar(V) + "' " + y + cond;
-    if (clase == 8) return P + C + " ='" + V + "' " + y + cond;
+    if (clase == 8 && usaTrim) return P + "LTRIM(RTRIM(" + C + ")) ='" + Literal(texto::Recortar(V)) + "' " + y + cond;
+    if (clase == 8) return P + C + " ='" + Literal(V) + "' " + y + cond;
     if (clase == 7) return P + C + " = #" + texto::Recortar(V) + "# " + y + cond;
     if (EsNumerica(clase)) return P + C + " = " + TextoNumerico(V) + y + cond;
     return P + C + " = " + V + y + cond;

@@ -32,7 +32,8 @@ const char* kUsuarios =
     "INSERT INTO TA_USUARIOS VALUES ('ana', '1', 1.0);"
     "INSERT INTO TA_USUARIOS VALUES ('  beto  ', '  1', 2);"
     "INSERT INTO TA_USUARIOS VALUES ('carla', '2', 0);"
-    "INSERT INTO TA_USUARIOS VALUES ('dario', '1.0', 0);";
+    "INSERT INTO TA_USUARIOS VALUES ('dario', '1.0', 0);"
+    "INSERT INTO TA_USUARIOS VALUES ('o''brien', '1', 0);";
 
 TEST_F(Conexion, AbreConLaCadenaArmadaYSinValidarTodosSonAdministradores) {
     DialogosGuionados dlg;
@@ -72,6 +73,8 @@ TEST_F(Conexion, ChequeoDeAdministrador) {
         {"carla", true, false},    // 2
         {"nadie", true, false},    // no row
         {"carla", false, true},    // without MuestraError every user is one once the table exists
+        {"o'brien", true, true},          // a quote in the name is part of the name
+        {"x' OR '1'='1", true, false},  // and cannot rewrite the check into "any first user"
     };
     BasePrueba base(kUsuarios);
     for (const auto& c : casos) {

@@ -414,6 +414,13 @@ TEST(TextosDeBusqueda, TablaDeSentencias) {
         {"DatosTabla numero con condicion", SqlDatosTabla("T", "7", "N", 3, "A=1", false),
          "SELECT TOP 1 * FROM T with(nolock)  WHERE N = 7 AND A=1"},
         {"DatosTabla crudo", SqlDatosTabla("T", "'x'", "C", -1, "", false), "SELECT TOP 1 * FROM T with(nolock)  WHERE C = 'x'"},
+        // A quote in a text value is doubled: the value cannot end the literal early.
+        {"DatosTabla comilla", SqlDatosTabla("U", "x' OR '1'='1", "N", 8, "", true),
+         "SELECT TOP 1 * FROM U with(nolock)  WHERE LTRIM(RTRIM(N)) ='x'' OR ''1''=''1' "},
+        {"ExisteEnTabla comilla", SqlExisteEnTabla(false, "U", "O'Brien", "N", 8, ""),
+         "SELECT TOP 1  * FROM U with(nolock)  WHERE LTRIM(RTRIM(N)) ='O''Brien'"},
+        {"ExisteEnTablaST comilla", SqlExisteEnTabla(true, "U", "O'Brien", "N", 8, ""),
+         "SELECT * FROM U with(nolock)   WHERE N ='O''Brien'"},
         {"BuscaMaximo", SqlBuscaMaximo("T", "N", ""), "SELECT MAX(N) AS MAYOR FROM T"},
         {"BuscaMaximo condicion", SqlBuscaMaximo("T", "N", " A=1 "), "SELECT MAX(N) AS MAYOR FROM T WHERE A=1"},
         {"BuscaMinimo condicion", SqlBuscaMinimo("T", "N", "A=1"), "SELECT MIN(N) AS MENOR FROM T  with(nolock)  WHERE A=1"},
