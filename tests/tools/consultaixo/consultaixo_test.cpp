@@ -1,0 +1,436 @@
+// The real consultaixo program against a demo company made in a temporary folder and the AFIP
+// simulator running in this process.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "carpeta_temporal.h"
+#include "common/generales.h"
+#include "common/texto.h"
+#include "common/variant.h"
+#include "data/esquema/base_sqlite.h"
+#include "simulador.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ixo::test::CarpetaTemporal;
+using ixo::test::LeerBytes;
+
+const std::string kParametros = "@server=SQLITE; @dbname=DEMO; @usuario=ADMINISTRADOR; @Password=demo; @Caja=1;";
+
+struct Resultado {
+    int codigo = -1;
+    std::string salida, errores;
+    // The last line of standard error.
+    std::string UltimaLinea() const {
+        std::string e = errores;
+        while (!e.empty() && e.back() == '\n') e.pop_back();
+        const auto p = e.rfind('\n');
+        return p == std::string::npos ? e : e.substr(p + 1);
+    }
+};
+
+std::string Comillas(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+// Splits RFC 4180 text (CR LF line ends, quoted fields) into rows of fields.
+std::vector<std::vector<std::string>> LeerCsv(const std::string& t) {
+    std::vector<std::vector<std::string>> filas;
+    std::vector<std::string> fila;
+    std::string campo;
+    bool comillas = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (comillas) {
+            if (c == '"' && i + 1 < t.size() && t[i + 1] == '"') campo += '"', ++i;
+            else if (c == '"') comillas = false;
+            else campo += c;
+        } else if (c == '"') {
+            comillas = true;
+        } else if (c == ',') {
+            fila.push_back(campo), campo.clear();
+        } else if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+            fila.push_back(campo), campo.clear();
+            filas.push_back(fila), fila.clear();
+            ++i;
+        } else {
+            campo += c;
+        }
+    }
+    EXPECT_TRUE(fila.empty() && campo.empty()) << "la última línea no termina en CR LF";
+    return filas;
+}
+
+std::int64_t Centavos(const std::string& s) {
+    auto m = ixo::Moneda::Parse(s.empty() ? "0" : s);
+    EXPECT_TRUE(m) << s;
+    return m ? static_cast<std::int64_t>(std::llround(m->ComoDouble() * 100)) : 0;
+}
+
+class Consultaixo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        demo_ = tmp_ / "demo";
+        auto r = Correr({"demo", "--carpeta", demo_.string()});
+        ASSERT_EQ(r.codigo, 0) << r.errores;
+        salidaDemo_ = r.salida;
+        ixo::simulador::Configuracion cfg;
+        cfg.pki = demo_ / "pki";
+        cfg.fixture = demo_ / "fixture.json";
+        sim_.emplace(cfg);
+        sim_->Iniciar();
+        // The demo names its default port; point it at the one this simulator got.
+        Empresa().Ejecutar("UPDATE TA_CONFIGURACION SET VALOR = replace(VALOR, '127.0.0.1:18443', ?)",
+                           {"127.0.0.1:" + std::to_string(sim_->Puerto())});
+    }
+
+    ixo::esquema::BaseSqlite& Empresa() {
+        if (!empresa_) empresa_.emplace(demo_ / "datos" / "DEMO.sqlite");
+        return *empresa_;
+    }
+    std::int64_t Contar(const std::string& tabla) { return Empresa().Contar(tabla); }
+
+    std::string Entorno() const {
+        return "CONSULTAIXO_APPDIR=" + Comillas(demo_.string()) +
+               " CONSULTAIXO_DATA=" + Comillas((demo_ / "datos").string());
+    }
+
+    Resultado Correr(const std::vector<std::string>& args, const std::string& entrada = "",
+                     const std::optional<std::string>& parametros = kParametros) const {
+        std::string orden = "env -u CONSULTAIXO_PARAMETROS " + Entorno();
+        if (parametros) orden += " CONSULTAIXO_PARAMETROS=" + Comillas(*parametros);
+        orden += " " + Comillas(IXO_CONSULTAIXO);
+        for (const auto& a : args) orden += " " + Comillas(a);
+        const fs::path in = tmp_ / "in.txt", out = tmp_ / "out.txt", err = tmp_ / "err.txt";
+        ixo::test::EscribirBytes(in, entrada);
+        orden += " <" + Comillas(in.string()) + " >" + Comillas(out.string()) + " 2>" + Comillas(err.string());
+        const int s = std::system(orden.c_str());
+        Resultado r;
+        r.codigo = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        r.salida = LeerBytes(out);
+        r.errores = LeerBytes(err);
+        return r;
+    }
+
+    nlohmann::json Fixture() const { return nlohmann::json::parse(LeerBytes(demo_ / "fixture.json")); }
+
+    CarpetaTemporal tmp_;
+    fs::path demo_;
+    std::string salidaDemo_;
+    std::optional<ixo::simulador::Simulador> sim_;
+    std::optional<ixo::esquema::BaseSqlite> empresa_;
+};
+
+TEST_F(Consultaixo, DemoCreaLaEmpresaLosCertificadosYLosComprobantes) {
+    EXPECT_NE(salidaDemo_.find("Parámetros: " + kParametros), std::string::npos) << salidaDemo_;
+    for (const char* archivo : {"datos/DEMO.sqlite", "datos/VL_ESTADISTICAS.sqlite", "pki/contribuyente.crt",
+                                "pki/contribuyente.key", "afip_ca_info_homo.crt", "fixture.json", "entorno.sh"}) {
+        EXPECT_TRUE(fs::exists(demo_ / archivo)) << archivo;
+        EXPECT_NE(salidaDemo_.find((demo_ / fs::path(archivo).begin()->string()).string()), std::string::npos)
+            << archivo << " no figura en la salida";
+    }
+    // Users: the operator's password is stored encoded and decodes back.
+    auto& b = Empresa();
+    EXPECT_EQ(b.Valor("SELECT Administrador FROM TA_USUARIOS WHERE NOMBRE = 'ADMINISTRADOR'"), "1");
+    const auto clave = b.Valor("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'OPERADOR'");
+    ASSERT_TRUE(clave);
+    EXPECT_NE(*clave, "operador1");
+    EXPECT_EQ(ixo::Generales().Decodificar(*clave), "operador1");
+    // What recording reads: posting accounts, final consumer account, customers with dashed CUITs.
+    EXPECT_EQ(b.Valor("SELECT repuestos || '/' || DFI_IVARI FROM V_TA_INPUT_VENTAS WHERE IdMotivoVta = '   1'"),
+              "43101/21201");
+    EXPECT_EQ(b.Contar("MA_CUENTAS", "CODIGO IN ('21201', '43101', '11201')"), 3);
+    EXPECT_GT(b.Contar("VT_CLIENTES", "NUMERO_DOCUMENTO LIKE '__-________-_'"), 0);
+    EXPECT_EQ(b.Valor("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'CUENTACONSUNMIDORFINAL'"), "112010001");
+    EXPECT_NE(b.Valor("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'WSAA_URL'")->find("homo"), std::string::npos);
+
+    // The fixture: a few hundred vouchers of every kind the issue lists.
+    const auto f = Fixture();
+    const auto& cptes = f["comprobantes"];
+    EXPECT_GE(cptes.size(), 200u);
+    std::set<int> tipos;
+    int dosAlicuotas = 0, conTributos = 0, dolares = 0;
+    for (const auto& c : cptes) {
+        tipos.insert(c["CbteTipo"].get<int>());
+        dosAlicuotas += c.contains("Iva") && c["Iva"].size() == 2;
+        conTributos += c.contains("Tributos");
+        dolares += c["MonId"] == "DOL";
+    }
+    EXPECT_EQ(tipos, (std::set<int>{1, 2, 3, 6, 7, 8, 11, 13}));
+    EXPECT_GT(dosAlicuotas, 0);
+    EXPECT_GT(conTributos, 0);
+    EXPECT_GT(dolares, 0);
+    // Some recorded, some not.
+    const auto grabados = Contar("MV_CPTE_ELECTRONICOS");
+    EXPECT_GT(grabados, 20);
+    EXPECT_LT(grabados, static_cast<std::int64_t>(cptes.size()) - 20);
+}
+
+TEST_F(Consultaixo, DemoNoPisaUnaCarpetaConDatosNiDejaRestosSiNoPuedeEscribir) {
+    const auto antes = LeerBytes(demo_ / "datos" / "DEMO.sqlite");
+    auto r = Correr({"demo", "--carpeta", demo_.string()});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.errores.rfind("consultaixo: no se creó la demo: la carpeta", 0), 0u) << r.errores;
+    EXPECT_EQ(LeerBytes(demo_ / "datos" / "DEMO.sqlite"), antes);
+
+    // A folder below a plain file can never be made, not even by root.
+    ixo::test::EscribirBytes(tmp_ / "archivo", "x");
+    r = Correr({"demo", "--carpeta", (tmp_ / "archivo" / "demo").string()});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.errores.find('\n'), r.errores.size() - 1) << "una sola línea: " << r.errores;
+    EXPECT_NE(r.errores.find("no se puede escribir en"), std::string::npos) << r.errores;
+    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(LeerBytes(tmp_ / "archivo"), "x");
+}
+
+TEST_F(Consultaixo, ConsultarEnCsvDaLasFilasComoLaVentanaYLosTotales) {
+    auto r = Correr({"consultar", "--csv", "--tc", "FC", "--sucursal", "7", "--letra", "A", "--desde", "1", "--hasta",
+                     "24"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    const auto filas = LeerCsv(r.salida);
+    ASSERT_EQ(filas.size(), 1u + 24u + 1u);
+    EXPECT_EQ(filas[0], (std::vector<std::string>{"Comprobante", "TC", "CAE", "Fecha", "Total", "Neto", "Iva",
+                                                  "Tributos", "Identificador", "Cliente", "Existe", "Concepto",
+                                                  "Moneda", "Vencimiento", "TipoDoc", "Exento", "Tipo Cpte"}));
+    // Each row against AFIP's answer (the fixture) and the company database.
+    std::map<std::string, nlohmann::json> porCae;
+    const auto fixture = Fixture();
+    for (const auto& c : fixture["comprobantes"]) porCae[c["CodAutorizacion"].get<std::string>()] = c;
+    std::int64_t total = 0, neto = 0;
+    int si = 0, no = 0, comas = 0;
+    for (std::size_t i = 1; i + 1 < filas.size(); ++i) {
+        const auto& f = filas[i];
+        ASSERT_EQ(f.size(), 17u);
+        char clave[32];
+        std::snprintf(clave, sizeof clave, "0007%08zuA", i);
+        EXPECT_EQ(f[0], clave);
+        EXPECT_EQ(f[1], "FC");
+        ASSERT_TRUE(porCae.count(f[2])) << f[2];
+        const auto& c = porCae[f[2]];
+        EXPECT_EQ(c["CbteNro"].get<std::size_t>(), i);
+        EXPECT_EQ(Centavos(f[4]), std::llround(c["ImpTotal"].get<double>() * 100)) << f[0];
+        total += Centavos(f[4]);
+        neto += Centavos(f[5]);
+        comas += f[9].find(',') != std::string::npos || f[9].find('\'') != std::string::npos;
+        const bool grabado = Empresa().Contar("MV_CPTE_ELECTRONICOS", "CAE = '" + f[2] + "'") > 0 &&
+                             Empresa().Contar("MV_ASIENTOS", "tc = 'FC' AND Numero = '" + f[0].substr(4, 8) +
+                                                                 "' AND Sucursal = '0007' AND letra = 'A'") > 0;
+        EXPECT_EQ(f[10], grabado ? "SI" : "NO") << f[0];
+        (grabado ? si : no)++;
+    }
+    EXPECT_GT(si, 0);
+    EXPECT_GT(no, 0);
+    const auto& t = filas.back();
+    EXPECT_EQ(t[0], "");
+    EXPECT_EQ(t[2], "TOTAL ***");
+    EXPECT_EQ(Centavos(t[4]), total);
+    EXPECT_EQ(Centavos(t[5]), neto);
+    // Progress on standard error (not a terminal here: one line per step).
+    EXPECT_NE(r.errores.find("CARGANDO 1 DE 24\n"), std::string::npos);
+    EXPECT_NE(r.errores.find("CARGANDO 24 DE 24\nTOTALIZANDO\nFINALIZADO.\n"), std::string::npos) << r.errores;
+}
+
+TEST_F(Consultaixo, ConsultarDosRangosEnTablaAlineada) {
+    auto r = Correr({"consultar", "--tc", "FC", "--sucursal", "7", "--letra", "B", "--desde", "1", "--hasta", "3",
+                     "--tc2", "NC", "--sucursal2", "7", "--letra2", "A", "--desde2", "5", "--hasta2", "6"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    std::vector<std::string> lineas;
+    std::istringstream in(r.salida);
+    for (std::string l; std::getline(in, l);) lineas.push_back(l);
+    ASSERT_EQ(lineas.size(), 2u + 3u + 2u + 1u);  // titles, rule, rows, totals
+    EXPECT_EQ(lineas[2].rfind("000700000001B  FC ", 0), 0u) << lineas[2];
+    EXPECT_EQ(lineas[5].rfind("000700000005A  NC ", 0), 0u) << lineas[5];
+    EXPECT_NE(lineas.back().find("TOTAL ***"), std::string::npos);
+    // Aligned: "Existe" sits at the same character column on every row.
+    auto columna = [](const std::string& l, std::size_t bytes) { return ixo::texto::Largo(l.substr(0, bytes)); };
+    const std::size_t existe = columna(lineas[0], lineas[0].find("Existe"));
+    for (std::size_t i = 2; i + 1 < lineas.size(); ++i) {
+        const auto p = lineas[i].find("  SI  ") != std::string::npos ? lineas[i].find("  SI  ") : lineas[i].find("  NO  ");
+        ASSERT_NE(p, std::string::npos) << lineas[i];
+        EXPECT_EQ(columna(lineas[i], p + 2), existe) << lineas[i];
+    }
+}
+
+TEST_F(Consultaixo, GrabarRegistraLasFaltantesYLuegoTodasFiguranComoExistentes) {
+    const std::vector<std::string> rango{"--tc", "FC", "--sucursal", "7", "--letra", "B", "--desde", "1", "--hasta", "80"};
+    auto args = rango;
+    args.insert(args.begin(), "grabar");
+    const auto asientosAntes = Contar("MV_ASIENTOS");
+    auto r = Correr(args);
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    int grabados = 0, existentes = 0;
+    std::istringstream in(r.salida);
+    for (std::string l; std::getline(in, l);) {
+        grabados += l.find("  grabado") != std::string::npos;
+        existentes += l.find("  ya existe") != std::string::npos;
+    }
+    EXPECT_EQ(grabados + existentes, 80);
+    EXPECT_GT(grabados, 0);
+    EXPECT_GT(existentes, 0);
+    EXPECT_NE(r.salida.find("con error: 0"), std::string::npos) << r.salida;
+    // A new voucher has its electronic row and a three-line entry; stamped entries get no new lines.
+    const auto sellados = std::count(r.salida.begin(), r.salida.end(), '(');
+    EXPECT_EQ(Contar("MV_ASIENTOS") - asientosAntes, 3 * (grabados - sellados));
+    EXPECT_EQ(Empresa().Contar("MV_ASIENTOS", "tc = 'FC' AND Sucursal = '0007' AND Numero = '00000080' AND letra = 'B'"),
+              3);
+
+    args = rango;
+    args.insert(args.begin(), {"consultar", "--csv"});
+    r = Correr(args);
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    const auto filas = LeerCsv(r.salida);
+    ASSERT_EQ(filas.size(), 82u);
+    for (std::size_t i = 1; i + 1 < filas.size(); ++i) EXPECT_EQ(filas[i][10], "SI") << filas[i][0];
+
+    // A second run finds everything recorded and writes nothing.
+    const auto asientos = Contar("MV_ASIENTOS"), electronicos = Contar("MV_CPTE_ELECTRONICOS");
+    args = rango;
+    args.insert(args.begin(), "grabar");
+    r = Correr(args);
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_NE(r.salida.find("Grabados: 0, sellados: 0, ya existentes: 80, con error: 0"), std::string::npos) << r.salida;
+    EXPECT_EQ(Contar("MV_ASIENTOS"), asientos);
+    EXPECT_EQ(Contar("MV_CPTE_ELECTRONICOS"), electronicos);
+}
+
+TEST_F(Consultaixo, ConstatarAceptaElComprobanteCorrectoYRechazaOtroCae) {
+    std::vector<std::string> args{"constatar", "--cuit-emisor", "20222222223", "--cae",      "74159263589793",
+                                  "--fecha",   "15/04/2024",    "--tipo",      "FC-B",       "--sucursal",
+                                  "3",         "--numero",      "1234",        "--importe",  "24200",
+                                  "--tipo-doc", "1",            "--doc",       "30712345671"};
+    auto r = Correr(args);
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "Constatación correcta\n");
+    args[4] = "74159263589790";
+    r = Correr(args);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.salida.find("102"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.UltimaLinea().rfind("consultaixo: AFIP no aprobó el comprobante", 0), 0u) << r.errores;
+}
+
+TEST_F(Consultaixo, SqlMuestraLaSentenciaEnviadaYLasFilas) {
+    auto r = Correr({"sql", "SELECT TOP 2 CODIGO, DESCRIPCION FROM MA_CUENTAS WITH(NOLOCK) WHERE CODIGO LIKE '4310%' "
+                            "ORDER BY CODIGO"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "CODIGO,DESCRIPCION\r\n43101,Ventas de mercaderías\r\n43102,Ventas de servicios\r\n");
+    EXPECT_NE(r.errores.find("SELECT TOP 2"), std::string::npos) << r.errores;
+    EXPECT_NE(r.errores.find("-- SQLite: "), std::string::npos) << r.errores;
+    EXPECT_NE(r.errores.find("LIMIT 2"), std::string::npos) << r.errores;
+
+    r = Correr({"sql", "UPDATE TA_CAJAS SET Descripcion = 'CAJA, \"A\"' WHERE IdCajas = '   2'"});
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_NE(r.errores.find("1 filas afectadas"), std::string::npos) << r.errores;
+    r = Correr({"sql", "SELECT Descripcion FROM TA_CAJAS WHERE IdCajas = '   2'"});
+    EXPECT_EQ(r.salida, "Descripcion\r\n\"CAJA, \"\"A\"\"\"\r\n");
+
+    r = Correr({"sql", "INSERT INTO TA_CAJAS (IdCajas, Descripcion) VALUES ('   1', 'OTRA')"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.UltimaLinea().rfind("consultaixo: la base de datos rechazó la sentencia: ", 0), 0u) << r.errores;
+    EXPECT_EQ(Empresa().Valor("SELECT Descripcion FROM TA_CAJAS WHERE IdCajas = '   1'"), "CAJA PRINCIPAL");
+}
+
+TEST_F(Consultaixo, JsonEvalYCheckSinConexion) {
+    auto r = Correr({"json", "eval"}, "[\"hola\", \" \", \"mundo\"]", std::nullopt);
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "hola mundo\n");
+    r = Correr({"json", "check"}, "[tru, 1", std::nullopt);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.salida.find("Invalid Boolean"), std::string::npos) << r.salida;
+}
+
+// Bad input: one clear closing line, a failure status, and nothing written.
+TEST_F(Consultaixo, EntradasIncorrectasTerminanConUnaLineaYSinEscribir) {
+    sim_->Detener();  // the last case needs AFIP down; the others never reach it
+    struct Caso {
+        const char* nombre;
+        std::optional<std::string> parametros;
+        std::vector<std::string> args;
+        int codigo;
+        const char* ultimaLinea;
+    };
+    const std::vector<std::string> consultar{"consultar", "--tc", "FC", "--sucursal", "7", "--letra", "B", "--desde", "60"};
+    const Caso casos[] = {
+        {"sin cadena de parámetros", std::nullopt, consultar, 2, "consultaixo: falta la cadena de parámetros"},
+        {"cadena sin usuario", "@server=SQLITE; @dbname=DEMO;", consultar, 2,
+         "consultaixo: la cadena de parámetros debe indicar"},
+        {"base inexistente", "@server=SQLITE; @dbname=NOEXISTE; @usuario=ADMINISTRADOR; @Password=demo;", consultar,
+         1, "consultaixo: no se pudo abrir la base \"NOEXISTE\""},
+        {"clave equivocada", "@server=SQLITE; @dbname=DEMO; @usuario=ADMINISTRADOR; @Password=otra;", consultar, 1,
+         "consultaixo: el usuario \"ADMINISTRADOR\" o su clave no fueron aceptados"},
+        {"opción desconocida", kParametros, {"consultar", "--tc", "FC", "--sucursal", "7", "--color", "B"}, 2,
+         "consultaixo: opción desconocida: --color"},
+        {"tipo desconocido", kParametros, {"grabar", "--tc", "XX", "--sucursal", "7", "--letra", "B", "--desde", "1"}, 2,
+         "consultaixo: tipo de comprobante desconocido"},
+        {"orden desconocida", kParametros, {"borrar"}, 2, "consultaixo: orden desconocida: borrar"},
+        {"simulador caído", kParametros, {"grabar", "--tc", "FC", "--sucursal", "7", "--letra", "B", "--desde", "60"},
+         1, "consultaixo: la consulta no terminó"},
+    };
+    const auto asientos = Contar("MV_ASIENTOS"), electronicos = Contar("MV_CPTE_ELECTRONICOS");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto r = Correr(c.args, "", c.parametros);
+        EXPECT_EQ(r.codigo, c.codigo) << r.errores;
+        if (c.codigo == 2) {  // usage errors: the line, then the usage text
+            EXPECT_EQ(r.errores.rfind(c.ultimaLinea, 0), 0u) << r.errores;
+        } else {
+            EXPECT_EQ(r.UltimaLinea().rfind(c.ultimaLinea, 0), 0u) << r.errores;
+        }
+        EXPECT_EQ(r.salida, "");
+    }
+    EXPECT_FALSE(fs::exists(demo_ / "datos" / "NOEXISTE.sqlite"));
+    EXPECT_EQ(Contar("MV_ASIENTOS"), asientos);
+    EXPECT_EQ(Contar("MV_CPTE_ELECTRONICOS"), electronicos);
+    EXPECT_EQ(Contar("MV_CPTEACCIONES"), 0);
+}
+
+TEST_F(Consultaixo, CtrlCDetieneLaConsultaEntreComprobantes) {
+    sim_->FijarDemora(30);
+    const fs::path err = tmp_ / "err-ctrlc.txt", out = tmp_ / "out-ctrlc.txt";
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        setenv("CONSULTAIXO_APPDIR", demo_.c_str(), 1);
+        setenv("CONSULTAIXO_DATA", (demo_ / "datos").c_str(), 1);
+        if (!freopen(err.c_str(), "w", stderr) || !freopen(out.c_str(), "w", stdout)) _exit(99);
+        execl(IXO_CONSULTAIXO, IXO_CONSULTAIXO, "--parametros", kParametros.c_str(), "consultar", "--tc", "FC",
+              "--sucursal", "7", "--letra", "B", "--desde", "1", "--hasta", "110", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (LeerBytes(err).find("CARGANDO 5 DE 110") == std::string::npos && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(hijo, SIGINT);
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    ASSERT_TRUE(WIFEXITED(estado)) << "terminó por la señal en lugar de detenerse";
+    EXPECT_EQ(WEXITSTATUS(estado), 130);
+    const std::string errores = LeerBytes(err);
+    EXPECT_NE(errores.find("consultaixo: consulta interrumpida"), std::string::npos) << errores;
+    EXPECT_EQ(errores.find("CARGANDO 110 DE 110"), std::string::npos);
+    // The rows read so far are printed, without a totals row.
+    const std::string salida = LeerBytes(out);
+    EXPECT_NE(salida.find("000700000001B"), std::string::npos) << salida;
+    EXPECT_EQ(salida.find("TOTAL ***"), std::string::npos);
+}
+
+}  // namespace
