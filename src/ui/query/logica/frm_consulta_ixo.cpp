@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "afip/listas.h"
 #include "afip/tablas.h"
 #include "app/arranque/arranque.h"
 #include "common/dialogos.h"
@@ -22,34 +23,17 @@ namespace ixo::consulta {
 using texto::Recortar;
 
 const std::vector<std::string>& ListaTiposComprobante() {
-    static const std::vector<std::string> l{"FC   FACTURA", "NC   NOTA DE CREDITO", "ND   NOTA DE DEBITO",
-                                           "TK   TICKET", "TKFC TICKET FACTURA"};
+    static const std::vector<std::string> l = afip::ListaTiposComprobante();
     return l;
 }
-
-namespace {
-std::vector<std::string> ConCodigo(const std::vector<std::pair<std::string, std::string>>& pares) {
-    std::vector<std::string> l;
-    for (const auto& [etiqueta, codigo] : pares) l.push_back(etiqueta + std::string(100, ' ') + codigo);
-    return l;
-}
-}  // namespace
 
 const std::vector<std::string>& ListaTiposCpteConsulta() {
-    static const std::vector<std::string> l = ConCodigo({{"FACTURA A", "FC-A"},
-                                                         {"NOTA DE DÉBITO A", "ND-A"},
-                                                         {"NOTA DE CRÉDITO A", "NC-A"},
-                                                         {"FACTURA B", "FC-B"},
-                                                         {"NOTA DE DÉBITO B", "ND-B"},
-                                                         {"NOTA DE CRÉDITO B", "NC-B"},
-                                                         {"FACTURA C", "FC-C"},
-                                                         {"NOTA DE DÉBITO C", "ND-C"},
-                                                         {"NOTA DE CRÉDITO C", "NC-C"}});
+    static const std::vector<std::string> l = afip::ListaTiposCpteConsulta();
     return l;
 }
 
 const std::vector<std::string>& ListaTiposDocReceptor() {
-    static const std::vector<std::string> l = ConCodigo({{"CUIT", "1"}, {"CUIL", "2"}, {"DNI", "3"}, {"L.E.", "4"}});
+    static const std::vector<std::string> l = afip::ListaTiposDocReceptor();
     return l;
 }
 

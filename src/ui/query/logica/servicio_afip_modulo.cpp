@@ -55,7 +55,8 @@ public:
                                          std::string& Importe, std::string& Cae, std::string& TipoDocReceptor,
                                          std::string& NroDocReceptor, std::string& Mensaje) override {
 #if IXO_MODULO_AFIP
-        return afip::ConstatarComprobanteElectronico(CuitEmisor, PtoVta, TC, Numero, Letra, Fecha, Importe, Cae,
+        std::int32_t pv = PtoVta, numero = Numero;
+        return afip::ConstatarComprobanteElectronico(CuitEmisor, pv, TC, numero, Letra, Fecha, Importe, Cae,
                                                      TipoDocReceptor, NroDocReceptor, Mensaje);
 #else
         (void)CuitEmisor, (void)PtoVta, (void)TC, (void)Numero, (void)Letra, (void)Fecha, (void)Importe, (void)Cae,
