@@ -167,19 +167,31 @@ std::optional<ResCpteElectronicoConsulta> ConsultarComprobanteElectronico(std::i
     t.Paso([&] { fe->Dummy(); });
     if (t.Salio() || reportado()) return std::nullopt;
 
-    // 7 and 8. The voucher.
+    // 7. The voucher. A failure the component reports here (a rejected ticket, a fault, a
+    // time-out) is checked like the two before: read as "not held" it would silently drop the
+    // voucher from the list, and analysing the answer again would replace the component's
+    // account of the failure with a poorer one.
     t.Paso([&] { fe->CompConsultar(TipoCpte, PtoVta, Numero); });
+    if (t.Salio()) return std::nullopt;
+    auto ticketRechazado = [&] {
+        t.Paso([&] {
+            if (TicketRechazado(*fe)) EliminarTicketAcceso(ticket.Ruta);
+        });
+    };
+    if (!fe->Excepcion().empty()) {
+        ticketRechazado();
+        reportado();
+        return std::nullopt;
+    }
+
+    // 8. An answer that does not analyse: AFIP does not hold the voucher (Excepcion empty:
+    // nothing, no message), or a failure.
     bool analizado = false;
     t.Paso([&] { analizado = fe->AnalizarXml("XmlResponse"); });
     if (t.Salio()) return std::nullopt;
     if (!analizado) {
-        // An empty Excepcion is AFIP not holding the voucher: nothing, no message. Anything else
-        // (a rejected ticket, a fault, a time-out) is a failure the operator must see; read as
-        // "not held" it would silently drop vouchers from the list.
         if (!fe->Excepcion().empty()) {
-            t.Paso([&] {
-                if (TicketRechazado(*fe)) EliminarTicketAcceso(ticket.Ruta);
-            });
+            ticketRechazado();
             reportado();
         }
         return std::nullopt;
