@@ -343,6 +343,13 @@ TEST_F(Consultaixo, SqlMuestraLaSentenciaEnviadaYLasFilas) {
     r = Correr({"sql", "SELECT Descripcion FROM TA_CAJAS WHERE IdCajas = '   2'"});
     EXPECT_EQ(r.salida, "Descripcion\r\n\"CAJA, \"\"A\"\"\"\r\n");
 
+    // An operator's query goes to the restricted view, and the statement shown says so.
+    r = Correr({"sql", "SELECT CODIGO FROM MA_CUENTAS WHERE CODIGO LIKE '1110%'"}, "",
+               "@server=SQLITE; @dbname=DEMO; @usuario=OPERADOR; @Password=operador1; @Caja=2;");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "CODIGO\r\n11101\r\n11102\r\n11103\r\n");  // 11104 is confidential
+    EXPECT_EQ(r.errores.rfind("SELECT CODIGO FROM SS_MA_CUENTAS WHERE", 0), 0u) << r.errores;
+
     r = Correr({"sql", "INSERT INTO TA_CAJAS (IdCajas, Descripcion) VALUES ('   1', 'OTRA')"});
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.UltimaLinea().rfind("consultaixo: la base de datos rechazó la sentencia: ", 0), 0u) << r.errores;
