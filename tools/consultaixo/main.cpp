@@ -1,9 +1,19 @@
 // consultaixo: the headless tool. The same core as the window, without Qt: the start-up with
 // the parameter string, the range query, recording, verification, the AFIP simulator, the demo,
 // the JSON evaluator and a support command for single statements. Interface: CLI.md.
+#ifdef _WIN32
+#include <io.h>
+#define IXO_ISATTY(fd) _isatty(fd)
+#define IXO_STDERR 2
+#else
 #include <unistd.h>
+#define IXO_ISATTY(fd) isatty(fd)
+#define IXO_STDERR STDERR_FILENO
+#endif
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -263,7 +273,7 @@ using consulta::FrmConsultaIxo;
 
 class VistaCli : public consulta::VistaConsulta {
 public:
-    explicit VistaCli(const FrmConsultaIxo& f) : f_(f), terminal_(isatty(STDERR_FILENO) != 0) {}
+    explicit VistaCli(const FrmConsultaIxo& f) : f_(f), terminal_(IXO_ISATTY(IXO_STDERR) != 0) {}
     void ProcesoCambiado() override { Mostrar(f_.lblproceso); }
     void Mostrar(const std::string& t) {
         if (!terminal_) {
@@ -507,10 +517,7 @@ int Ejecutar(std::vector<std::string> args) {
 int main(int argc, char** argv) {
     proceso::Iniciar(argc, argv);
     EstablecerDialogos(&Cli());
-    struct sigaction sa {};
-    sa.sa_handler = AlInterrumpir;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
+    std::signal(SIGINT, AlInterrumpir);
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
         // The simulator waits for SIGINT itself.
