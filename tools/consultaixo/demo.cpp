@@ -444,7 +444,8 @@ private:
         const std::string dh = credito ? "H" : "D", opuesto = credito ? "D" : "H";
         const double signo = credito ? -1.0 : 1.0;
         const std::string cuit = c.docTipoAfip == 99 ? "" : docNro;
-        // Customer, VAT and sales lines, as the recording writes them.
+        // Customer, VAT and sales lines; the suite's own invoicing posts taxes and exempt amounts with
+        // the sales, so these entries balance.
         b.Ejecutar(
             "INSERT INTO MV_ASIENTOS (Fecha, FechaSubDiario, MES_OPERATIVO, Periodo, tc, Sucursal, Numero, letra, "
             "CABIMPORTE, Tipo_Reg, Cuenta, Secuencia, [numero asiento], DETALLE, CabCuenta, CabNombre, CabCUIT, "
