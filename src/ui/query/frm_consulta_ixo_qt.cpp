@@ -14,7 +14,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/arranque/arranque.h"
 #include "common/errores.h"
+#include "common/generales.h"
+#include "ui/app/apariencia_qt.h"
+#include "ui/app/barra_estado_qt.h"
 
 namespace ixo::ui {
 
@@ -306,6 +310,8 @@ void FrmConsultaIxo::Construir() {
     abajo->addWidget(FramConstCpte_);
 
     // Status bar.
+    auto* skin = new SkinFramework(this);
+    skin->setObjectName(QStringLiteral("SkinFramework1"));
     auto* sb = new QStatusBar(this);
     sb->setObjectName(QStringLiteral("sbStatusBar"));
     setStatusBar(sb);
@@ -320,27 +326,19 @@ void FrmConsultaIxo::Construir() {
 }
 
 void FrmConsultaIxo::Cargar() {
-    logica_.Form_Load();
-    DesdeLogica();
-    MostrarBarra();
+    std::string cadena;
+    IniciarAplicacion(false, "", cadena, 3);
+    bool aplanar = true;
+    AplicarApariencia(this, aplanar);
+    Generales().PrepararVentana(this, 0);
+    Generales().AjusteInicial(0);
+    PrepararControles();
 }
 
 void FrmConsultaIxo::PrepararControles() {
     logica_.PrepararControles();
+    ui::ArmarBarraEstado(statusBar(), "");
     DesdeLogica();
-    MostrarBarra();
-}
-
-void FrmConsultaIxo::MostrarBarra() {
-    for (QLabel* l : panelesBarra_) statusBar()->removeWidget(l), delete l;
-    panelesBarra_.clear();
-    for (const auto& p : logica_.sbStatusBar.Panels) {
-        auto* l = new QLabel(Q(p.EsFecha ? FechaHora::Ahora().DiaMesAnio() : p.Text), statusBar());
-        l->setObjectName(Q("sbStatusBar_" + (p.Key.empty() ? std::string("FECHA") : p.Key)));
-        l->setToolTip(Q(p.ToolTipText));
-        statusBar()->addWidget(l, std::max(1, static_cast<int>(p.Porcion * 100)));
-        panelesBarra_.push_back(l);
-    }
 }
 
 void FrmConsultaIxo::HaciaLogica() {

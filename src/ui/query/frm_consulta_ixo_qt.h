@@ -59,7 +59,7 @@ public:
     explicit FrmConsultaIxo(QWidget* parent = nullptr);
     ~FrmConsultaIxo() override;
 
-    // Form_Load: the start-up, then the status bar and the lists (can end the program).
+    // Form_Load: the start-up, the look, then the status bar and the lists (can end the program).
     void Cargar();
     // The status bar and lists only, for a session that is already open.
     void PrepararControles();
@@ -86,7 +86,6 @@ private:
     void Construir();
     void HaciaLogica();   // widgets -> logic
     void DesdeLogica();   // logic -> widgets (boxes, combos, check)
-    void MostrarBarra();
     // Runs a handler with the widgets copied in before and out after; refused while one runs.
     template <class F>
     void Ejecutar(F&& f);
@@ -111,7 +110,6 @@ private:
     QGroupBox* FramConstCpte_ = nullptr;
     QFrame* PicResponse_ = nullptr;
     QLabel* lblResponse_ = nullptr;
-    std::vector<QLabel*> panelesBarra_;
 };
 
 }  // namespace ixo::ui

@@ -6,6 +6,7 @@
 #include "common/errores.h"
 #include "common/proceso.h"
 #include "ui/access/ventanas_acceso.h"
+#include "ui/app/apariencia_qt.h"
 #include "ui/common/dialogos_qt.h"
 #include "ui/common/estilo.h"
 #include "ui/common/lbf_ctrl_display.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     ixo::EstablecerDialogos(&dialogos);
     ixo::ui::Lbf_CtrlDisplay::Instalar();
     ixo::ui::access::Instalar();
+    ixo::ui::InstalarApariencia();
     try {
         ixo::ui::FrmConsultaIxo ventana;
         ventana.Cargar();
