@@ -377,7 +377,7 @@ void FrmConsultaIxo::Ejecutar(F&& f) {
     // The window stays live during long handlers: a second click must not start another one.
     if (enCurso_) return;
     enCurso_ = true;
-    for (QPushButton* b : {Command1_, CmdAgregar_, cmdTodas_, cmdConstatarComprobante_}) b->setProperty("antes", b->isEnabled()), b->setEnabled(false);
+    for (QPushButton* b : {Command1_, CmdAgregar_, cmdTodas_, cmdConstatarComprobante_}) b->setEnabled(false);
     cmdDetener_->setEnabled(true);
     HaciaLogica();
     try {
@@ -455,7 +455,6 @@ void FrmConsultaIxo::DetalleCambiado() {
     };
     for (const auto& [nombre, valor] : valores) etiquetas_.at(nombre)->setText(Q(*valor));
     CmdAgregar_->setEnabled(logica_.CmdAgregarEnabled && !enCurso_);
-    if (enCurso_) CmdAgregar_->setProperty("antes", logica_.CmdAgregarEnabled);
 }
 
 void FrmConsultaIxo::PanelCambiado() {

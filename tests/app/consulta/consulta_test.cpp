@@ -38,8 +38,20 @@ TEST_F(Consulta, DosRangosFilasYTotales) {
     frm->txtFields[6].Caja.Texto = "10";
     frm->txtFields[5].Caja.Texto = "A";
     frm->txtFields[4].Caja.Texto = "11";
+    // The progress label as the screen sees it, change by change.
+    struct Progreso : consulta::VistaConsulta {
+        consulta::FrmConsultaIxo* f;
+        std::vector<std::string> textos;
+        void ProcesoCambiado() override { textos.push_back(f->lblproceso); }
+    } progreso;
+    progreso.f = &*frm;
+    frm->EstablecerVista(&progreso);
 
     frm->Command1_Click();
+    frm->EstablecerVista(nullptr);
+    EXPECT_EQ(progreso.textos,
+              (std::vector<std::string>{"...", "CARGANDO 1 DE 3", "CARGANDO 2 DE 3", "CARGANDO 3 DE 3", "CARGANDO 1 DE 2",
+                                        "CARGANDO 2 DE 2", "TOTALIZANDO", "FINALIZADO."}));
 
     ASSERT_EQ(frm->lvDatos.size(), 6u);
     const auto& f = frm->lvDatos[0].Celdas;
