@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 using esquema::Dato;
 using json = nlohmann::ordered_json;
 
+extern const char* const kScriptPki;  // generar-pki.sh, built in
+
 namespace {
 
 // A small deterministic generator: the same demo every time, on every machine.
@@ -134,11 +136,17 @@ public:
 private:
     void Pki() {
         const fs::path pki = r_.carpeta / "pki";
-        const std::string orden = "bash " + ComillasShell(op_.scriptPki.string()) + " " + ComillasShell(pki.string()) +
-                                  " " + kCuitDemo + " >/dev/null 2>&1";
-        if (std::system(orden.c_str()) != 0 || !fs::exists(pki / "contribuyente.key"))
-            throw std::runtime_error("no se pudieron generar los certificados de prueba con " +
-                                     op_.scriptPki.string() + " (¿están bash y openssl?)");
+        fs::path script = op_.scriptPki;
+        if (script.empty()) {
+            script = r_.carpeta / ".generar-pki.sh";
+            std::ofstream(script, std::ios::binary) << kScriptPki;
+        }
+        const std::string orden = "bash " + ComillasShell(script.string()) + " " + ComillasShell(pki.string()) + " " +
+                                  kCuitDemo + " >/dev/null 2>&1";
+        const int estado = std::system(orden.c_str());
+        if (op_.scriptPki.empty()) fs::remove(script);
+        if (estado != 0 || !fs::exists(pki / "contribuyente.key"))
+            throw std::runtime_error("no se pudieron generar los certificados de prueba (se necesitan bash y openssl)");
         r_.creados.push_back(pki);
         // The program trusts AFIP's authority through these files beside it; here, the test one.
         for (const char* nombre : {"afip_ca_info.crt", "afip_ca_info_homo.crt"}) {

@@ -21,7 +21,7 @@ namespace ixo::demo {
 struct OpcionesDemo {
     std::filesystem::path carpeta;
     int puerto = 18443;             // where the simulator will listen
-    std::filesystem::path scriptPki;  // generar-pki.sh
+    std::filesystem::path scriptPki;  // generar-pki.sh; empty: the copy built into the program
 };
 
 struct ResultadoDemo {

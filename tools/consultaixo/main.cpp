@@ -243,7 +243,6 @@ int ComandoDemo(const std::vector<std::string>& args) {
     op.carpeta = o.Requerido("--carpeta");
     if (o.Hay("--puerto")) op.puerto = std::stoi(Numero(o, "--puerto", 5));
     if (op.puerto < 1 || op.puerto > 65535) throw ErrorUso{"--puerto fuera de rango"};
-    op.scriptPki = IXO_SCRIPT_PKI;
     demo::ResultadoDemo r;
     try {
         r = demo::CrearDemo(op);
