@@ -440,4 +440,28 @@ TEST_F(Consultaixo, CtrlCDetieneLaConsultaEntreComprobantes) {
     EXPECT_EQ(salida.find("TOTAL ***"), std::string::npos);
 }
 
+
+TEST_F(Consultaixo, SimuladorAnunciaSuDireccionYTerminaConCtrlC) {
+    const fs::path out = tmp_ / "out-sim.txt";
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        if (!freopen(out.c_str(), "w", stdout)) _exit(99);
+        execl(IXO_CONSULTAIXO, IXO_CONSULTAIXO, "simulador", "--puerto", "0", "--pki", (demo_ / "pki").c_str(),
+              "--fixture", (demo_ / "fixture.json").c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (LeerBytes(out).find('\n') == std::string::npos && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string linea = LeerBytes(out);
+    EXPECT_EQ(linea.rfind("https://127.0.0.1:", 0), 0u) << linea;
+    EXPECT_EQ(std::count(linea.begin(), linea.end(), '\n'), 1);
+    kill(hijo, SIGINT);
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
+
 }  // namespace
