@@ -277,6 +277,23 @@ TEST_F(Grabacion, AgregarTodas) {
                                                          {"000700000001B", R::YaExiste},
                                                          {"000700000003B", R::Error},
                                                          {"000700000004B", R::Grabado}}));
+    // Stopped between vouchers: the voucher in hand is whole, the rest untouched, no closing box.
+    base->Ejecutar("DELETE FROM MV_ASIENTOS WHERE Numero IN ('00000002', '00000004')");
+    base->Ejecutar("DELETE FROM MV_CPTE_ELECTRONICOS WHERE IdComprobante IN ('000700000002B', '000700000004B')");
+    frm->Command1_Click();
+    frm->lvDatos.erase(frm->lvDatos.begin() + 2);  // voucher 3 left out: it fails anyway
+    frm->NumeroAsiento = [&](const std::string& mes, const std::string& periodo) {
+        frm->Detener();
+        return consulta::ProximoNumeroAsiento(mes, periodo);
+    };
+    frm->cmdTodas_Click();
+    frm->NumeroAsiento = nullptr;
+    EXPECT_TRUE(frm->Detenido());
+    EXPECT_EQ(frm->lblproceso, "DETENIDO");
+    EXPECT_EQ(base->Contar("MV_CPTE_ELECTRONICOS", "IdComprobante = '000700000002B'"), 1);
+    EXPECT_EQ(base->Contar("MV_CPTE_ELECTRONICOS", "IdComprobante = '000700000004B'"), 0);
+    EXPECT_EQ(frm->ResultadosTodas().size(), 2u);  // voucher 1 already there, voucher 2 recorded
+
     // Again: the recorded ones are left alone, voucher 3 fails again the same way.
     frm->Command1_Click();
     dlg.Responder(vbOK).Responder(vbOK, "FINALIZADO");

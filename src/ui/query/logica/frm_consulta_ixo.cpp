@@ -768,8 +768,17 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
 
 void FrmConsultaIxo::cmdTodas_Click() {
     resultadosTodas_.clear();
+    detener_ = false;
+    detenido_ = false;
     const std::size_t C = lvDatos.size();
     for (std::size_t i = 0; i < C; ++i) {
+        // Between vouchers the window repaints and the operator may stop the run.
+        dialogos().DoEvents();
+        if (detener_) {
+            detenido_ = true;
+            Proceso("DETENIDO");
+            return;
+        }
         lvDatos_ItemClick(i);
         if (Recortar(lbNumero).empty()) continue;
         ResultadoGrabacion r = ResultadoGrabacion::YaExiste;

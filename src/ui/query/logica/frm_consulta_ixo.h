@@ -107,7 +107,7 @@ public:
     // Status bar and lists only (the start-up already ran).
     void PrepararControles();
     void Command1_Click();
-    // Asks the running query to stop before its next voucher.
+    // Asks the running query, or "Agregar todas a base", to stop before its next voucher.
     void Detener() { detener_ = true; }
     bool Detenido() const { return detenido_; }
     void AgregarFila(const CpteConsultado& cpte, const std::string& tc, std::int32_t sucursal,
