@@ -153,8 +153,9 @@ void Arrancar() {
                        "@Password=…;\" o la variable CONSULTAIXO_PARAMETROS"};
     const arranque::ParametrosInicio p = arranque::LeerParametros(gParametros);
     if (Recortar(p.ServidorTexto()).empty() || Recortar(p.UsuarioTexto()).empty() || Recortar(p.BaseDatos()).empty())
+        // The string itself is not echoed: it carries the password.
         throw ErrorUso{"la cadena de parámetros debe indicar @server, @dbname y @usuario (la herramienta no muestra "
-                       "la ventana de acceso): \"" + gParametros + "\""};
+                       "la ventana de acceso)"};
     static AccesoCli acceso;
     EstablecerVentanaAcceso(&acceso);
     proceso::EstablecerLineaComandos(gParametros);
