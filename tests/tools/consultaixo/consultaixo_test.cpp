@@ -378,11 +378,11 @@ TEST_F(Consultaixo, EntradasIncorrectasTerminanConUnaLineaYSinEscribir) {
     const std::vector<std::string> consultar{"consultar", "--tc", "FC", "--sucursal", "7", "--letra", "B", "--desde", "60"};
     const Caso casos[] = {
         {"sin cadena de parámetros", std::nullopt, consultar, 2, "consultaixo: falta la cadena de parámetros"},
-        {"cadena sin usuario", "@server=SQLITE; @dbname=DEMO;", consultar, 2,
+        {"cadena sin usuario", "@server=SQLITE; @dbname=DEMO; @Password=Secreta123;", consultar, 2,
          "consultaixo: la cadena de parámetros debe indicar"},
         {"base inexistente", "@server=SQLITE; @dbname=NOEXISTE; @usuario=ADMINISTRADOR; @Password=demo;", consultar,
          1, "consultaixo: no se pudo abrir la base \"NOEXISTE\""},
-        {"clave equivocada", "@server=SQLITE; @dbname=DEMO; @usuario=ADMINISTRADOR; @Password=otra;", consultar, 1,
+        {"clave equivocada", "@server=SQLITE; @dbname=DEMO; @usuario=ADMINISTRADOR; @Password=Secreta123;", consultar, 1,
          "consultaixo: el usuario \"ADMINISTRADOR\" o su clave no fueron aceptados"},
         {"opción desconocida", kParametros, {"consultar", "--tc", "FC", "--sucursal", "7", "--color", "B"}, 2,
          "consultaixo: opción desconocida: --color"},
@@ -403,6 +403,7 @@ TEST_F(Consultaixo, EntradasIncorrectasTerminanConUnaLineaYSinEscribir) {
             EXPECT_EQ(r.UltimaLinea().rfind(c.ultimaLinea, 0), 0u) << r.errores;
         }
         EXPECT_EQ(r.salida, "");
+        EXPECT_EQ(r.errores.find("Secreta123"), std::string::npos) << "la clave no se muestra: " << r.errores;
     }
     EXPECT_FALSE(fs::exists(demo_ / "datos" / "NOEXISTE.sqlite"));
     EXPECT_EQ(Contar("MV_ASIENTOS"), asientos);
