@@ -247,6 +247,21 @@ TEST_F(Grabacion, ProximoNumeroAsiento) {
     EXPECT_TRUE(dlg.Cajas().empty());
 }
 
+TEST_F(Grabacion, NumeracionFallidaNoGraba) {
+    // A read the server refuses: the data-access layer asks first, then the numbering's trap.
+    dlg.Responder(vbAbort, "AbrirRecordset").Responder(vbAbort, "No se pudo leer la numeración de asientos.");
+    EXPECT_EQ(consulta::ProximoNumeroAsiento("MES_X", "2024"), 0);
+    EXPECT_NE(dlg.Cajas().back().titulo.find("ValidaTCRegistraciones"), std::string::npos);
+
+    afip->Agregar(6, Cpte(7, 53, 6, "71000000000053", "121", "100", "21"));
+    ConsultarYElegir(*this, *frm, 0, "7", "53", "B");
+    frm->NumeroAsiento = [](const std::string&, const std::string&) { return 0; };
+    dlg.Responder(vbOK, "no se obtuvo el número de asiento");
+    EXPECT_EQ(frm->CmdAgregar_Click(), ResultadoGrabacion::Error);
+    EXPECT_EQ(base->Contar("MV_CPTE_ELECTRONICOS"), 0);
+    EXPECT_EQ(base->Contar("MV_ASIENTOS"), 0);
+}
+
 TEST_F(Grabacion, AgregarTodas) {
     // An empty list: only the closing message.
     dlg.Responder(vbOK, "FINALIZADO");
@@ -304,3 +319,4 @@ TEST_F(Grabacion, AgregarTodas) {
 
 }  // namespace
 }  // namespace ixo::test
+

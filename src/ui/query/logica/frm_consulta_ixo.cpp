@@ -645,6 +645,9 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
             const std::int32_t E =
                 NumeroAsiento ? NumeroAsiento(mes, std::to_string(gPeriodo)) : ProximoNumeroAsiento(mes, std::to_string(gPeriodo), "");
 
+            // 0 means the numbering failed and the operator was told: an entry numbered 0 would
+            // be recorded as if nothing had happened.
+            if (E == 0) return fallo("No se grabó el comprobante " + lbNumero + ": no se obtuvo el número de asiento.");
             const std::string fechaTexto = fecha->DiaMesAnio();
             const std::string ahora = FormatearFecha(FechaHora::Ahora(), FormatoFechaHora());
             const std::string uno = g.AlinearDerecha("1", 4);

@@ -17,6 +17,10 @@ std::optional<std::int64_t> LeerNumero(const std::string& sql) {
     db::Recordset rs;
     std::string s = sql;
     db.AbrirRecordset(s, rs, &db.gCnn(), db::adOpenForwardOnly, db::adLockReadOnly);
+    // The data-access layer keeps a failed read to itself: without this check a failure would
+    // read as "no entries yet" and give number 1.
+    if (rs.State() != db::adStateOpen)
+        throw ErrorEjecucion(db::hr::ObjectClosed, "No se pudo leer la numeración de asientos.", "ProximoNumeroAsiento");
     std::optional<std::int64_t> n;
     if (rs.State() == db::adStateOpen && !rs.EOF()) {
         const Variant& v = rs.Fields("NRO_ASIENTO").Value();
