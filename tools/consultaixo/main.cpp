@@ -393,25 +393,11 @@ int ComandoGrabar(const std::vector<std::string>& args) {
     const int r = Consultar(c, o);
     if (r != kExito) return r;
     FrmConsultaIxo& f = c.f;
-    // "Agregar todas a base", one voucher at a time so that Ctrl-C stops between two of them.
+    // "Agregar todas a base" itself: Ctrl-C reaches it through the stop hook between vouchers.
+    f.cmdTodas_Click();
     int grabados = 0, sellados = 0, existentes = 0, errores = 0;
-    const std::size_t total = f.lvDatos.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        if (gSenalDetener) {
-            std::cerr << "consultaixo: grabación interrumpida\n";
-            std::cout << "Grabados: " << grabados << ", sellados: " << sellados << ", ya existentes: " << existentes
-                      << ", con error: " << errores << " (interrumpido)\n";
-            return kInterrumpido;
-        }
-        f.lvDatos_ItemClick(i);
-        if (Recortar(f.lbNumero).empty()) continue;
-        const std::string cpte = f.lbNumero;
-        if (!f.CmdAgregarEnabled) {
-            ++existentes;
-            std::cout << cpte << "  ya existe\n";
-            continue;
-        }
-        switch (f.CmdAgregar_Click()) {
+    for (const auto& [cpte, resultado] : f.ResultadosTodas()) {
+        switch (resultado) {
             case consulta::ResultadoGrabacion::Grabado:
                 ++grabados;
                 std::cout << cpte << "  grabado\n";
@@ -424,14 +410,20 @@ int ComandoGrabar(const std::vector<std::string>& args) {
                 ++existentes;
                 std::cout << cpte << "  ya existe\n";
                 break;
-            default:
+            case consulta::ResultadoGrabacion::NadaSeleccionado:
+                break;
+            case consulta::ResultadoGrabacion::Error:
                 ++errores;
                 std::cout << cpte << "  error (vea el mensaje en la salida de errores)\n";
                 break;
         }
     }
     std::cout << "Grabados: " << grabados << ", sellados: " << sellados << ", ya existentes: " << existentes
-              << ", con error: " << errores << "\n";
+              << ", con error: " << errores << (f.Detenido() ? " (interrumpido)" : "") << "\n";
+    if (f.Detenido()) {
+        std::cerr << "consultaixo: grabación interrumpida\n";
+        return kInterrumpido;
+    }
     return errores ? kFalla : kExito;
 }
 
