@@ -192,6 +192,14 @@ TEST_F(Grabacion, TodoONadaCuandoFallaElAsiento) {
     EXPECT_EQ(base->Contar("MV_CPTE_ELECTRONICOS"), 0);
     EXPECT_EQ(base->Contar("MV_ASIENTOS"), 0);
     EXPECT_TRUE(frm->CmdAgregarEnabled);  // the operator may try again once the data is fixed
+
+    // A read the recording depends on fails (the customers table is gone): nothing is written,
+    // rather than an entry without its customer.
+    base->Ejecutar("DROP TABLE VT_CLIENTES");
+    dlg.Responder(vbAbort, "AbrirRecordset").Responder(vbOK, "No se pudo leer la base de datos");
+    EXPECT_EQ(frm->CmdAgregar_Click(), ResultadoGrabacion::Error);
+    EXPECT_EQ(base->Contar("MV_CPTE_ELECTRONICOS"), 0);
+    EXPECT_EQ(base->Contar("MV_ASIENTOS"), 0);
 }
 
 TEST_F(Grabacion, NumeroDeAsientoTomadoPorOtroPuesto) {

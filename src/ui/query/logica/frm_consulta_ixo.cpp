@@ -117,10 +117,22 @@ void EjecutarEscritura(const std::string& sql) {
     Ejecutar(sql);
 }
 
-bool HayFila(const std::string& sql, int cursor = db::adOpenForwardOnly, int bloqueo = db::adLockReadOnly) {
-    db::Recordset rs;
+// Opens a read the recording depends on. The data-access layer keeps a failed read to itself
+// (after asking the operator); here an unopened read must stop the recording, not read as "no row".
+void AbrirParaGrabar(const std::string& sql, db::Recordset& rs, int cursor = db::adOpenForwardOnly,
+                     int bloqueo = db::adLockReadOnly) {
     std::string s = sql;
     DB().AbrirRecordset(s, rs, nullptr, cursor, bloqueo);
+    if (rs.State() != db::adStateOpen)
+        throw ErrorEjecucion(db::hr::ObjectClosed, "No se pudo leer la base de datos: " + sql, "CmdAgregar_Click");
+}
+
+bool HayFila(const std::string& sql, int cursor = db::adOpenForwardOnly, int bloqueo = db::adLockReadOnly,
+             bool estricto = false) {
+    db::Recordset rs;
+    std::string s = sql;
+    if (estricto) AbrirParaGrabar(sql, rs, cursor, bloqueo);
+    else DB().AbrirRecordset(s, rs, nullptr, cursor, bloqueo);
     const bool hay = rs.State() == db::adStateOpen && !rs.EOF();
     DB().CierraRecordset(rs);
     return hay;
@@ -597,7 +609,7 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
             EjecutarEscritura(insertCpte);
             if (HuboError(error)) return fallo(error);
 
-            if (HayFila("SELECT * FROM MV_ASIENTOS" + claveCpte, db::adOpenDynamic, db::adLockOptimistic)) {
+            if (HayFila("SELECT * FROM MV_ASIENTOS" + claveCpte, db::adOpenDynamic, db::adLockOptimistic, true)) {
                 EjecutarEscritura("UPDATE MV_ASIENTOS SET NROCAI=" + Literal(cae) + ", FHVTOCAI=" + Literal(V) + claveCpte);
                 if (HuboError(error)) return fallo(error);
                 db.gCnn().CommitTrans();
@@ -608,9 +620,8 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
             std::string repuestos, ivari;
             {
                 db::Recordset rs;
-                std::string sql = "SELECT TOP 1 * FROM V_TA_INPUT_VENTAS WHERE IdMotivoVta = '   1' ";
-                db.AbrirRecordset(sql, rs);
-                if (rs.State() == db::adStateOpen && !rs.EOF()) {
+                AbrirParaGrabar("SELECT TOP 1 * FROM V_TA_INPUT_VENTAS WHERE IdMotivoVta = '   1' ", rs);
+                if (!rs.EOF()) {
                     repuestos = g.CampoATexto(rs.Fields("repuestos"));
                     ivari = g.CampoATexto(rs.Fields("DFI_IVARI"));
                 }
@@ -629,10 +640,10 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
                 const std::string conGuiones = texto::Izquierda(D, 2) + "-" + texto::Medio(D, 3, largo > 3 ? largo - 3 : 0) +
                                                "-" + texto::Derecha(D, 1);
                 db::Recordset rs;
-                std::string sql = "SELECT * FROM VT_CLIENTES WHERE (LTRIM(RTRIM(NUMERO_DOCUMENTO))=" + Literal(D) +
-                                  " or LTRIM(RTRIM(NUMERO_DOCUMENTO))=" + Literal(conGuiones) + ")";
-                db.AbrirRecordset(sql, rs);
-                if (rs.State() == db::adStateOpen && !rs.EOF()) {
+                AbrirParaGrabar("SELECT * FROM VT_CLIENTES WHERE (LTRIM(RTRIM(NUMERO_DOCUMENTO))=" + Literal(D) +
+                                    " or LTRIM(RTRIM(NUMERO_DOCUMENTO))=" + Literal(conGuiones) + ")",
+                                rs);
+                if (!rs.EOF()) {
                     cuit = D;
                     nombre = g.CampoATexto(rs.Fields("razon_social"));
                     condIva = g.CampoATexto(rs.Fields("iva"));
