@@ -208,7 +208,7 @@ void FrmConsultaIxo::Construir() {
     QStringList titulos;
     for (const auto& t : consulta::TitulosColumnas()) titulos << Q(t);
     lvDatos_->setHeaderLabels(titulos);
-    const int anchos[consulta::kColumnas] = {110, 40, 115, 72, 72, 72, 62, 62, 95, 170, 50, 62, 55, 82, 60, 58, 70};
+    const int anchos[consulta::kColumnas] = {110, 40, 110, 72, 72, 72, 62, 62, 95, 144, 50, 74, 62, 90, 60, 58, 70};
     for (int i = 0; i < consulta::kColumnas; ++i) lvDatos_->setColumnWidth(i, anchos[i]);
     raiz->addWidget(lvDatos_, 1);
     connect(lvDatos_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
