@@ -9,6 +9,9 @@
 
 #include "common/generales.h"
 #include "common/texto.h"
+#ifdef IXO_CON_CONFIGURACION
+#include "common/servicios/configuracion.h"
+#endif
 
 namespace ixo::ui {
 
@@ -59,6 +62,9 @@ FrmDisplayFacturacionElectronica::FrmDisplayFacturacionElectronica(std::function
     Generales().UbicarVentana(this);
     cmdCerrar->setVisible(false);
     txtDisplay->clear();
+#ifdef IXO_CON_CONFIGURACION
+    if (!wsfeUrl) wsfeUrl = [] { return Cfg("WSFE_URL"); };
+#endif
     prueba_ = UrlEsDePrueba(wsfeUrl ? wsfeUrl() : std::string());
     // The suite's colour values are BGR: 255 is red, 16711680 is blue.
     if (prueba_) {

@@ -14,8 +14,9 @@ namespace ixo::ui {
 class FrmDisplayFacturacionElectronica : public QWidget {
     Q_OBJECT
 public:
-    // `wsfeUrl` reads the "WSFE_URL" setting when the window loads.
-    explicit FrmDisplayFacturacionElectronica(std::function<std::string()> wsfeUrl, QWidget* parent = nullptr);
+    // `wsfeUrl` reads the "WSFE_URL" setting when the window loads; by default the company's
+    // configuration (Cfg) does.
+    explicit FrmDisplayFacturacionElectronica(std::function<std::string()> wsfeUrl = {}, QWidget* parent = nullptr);
 
     // Appends the message and a line break, repaints and scrolls to the last line.
     void agregaMensaje(const std::string& Mensaje);
