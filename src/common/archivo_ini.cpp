@@ -16,24 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void AgregarUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // UTF-16 after its byte-order mark (Notepad's "Unicode"); unpaired surrogates become U+FFFD
 // and an odd last byte is dropped.
 std::string DeUtf16(std::string_view b, bool bigEndian) {
@@ -48,12 +30,12 @@ std::string DeUtf16(std::string_view b, bool bigEndian) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
             std::uint32_t v = unidad(i + 2);
             if (v >= 0xDC00 && v <= 0xDFFF) {
-                AgregarUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                texto::AgregarUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
                 i += 2;
                 continue;
             }
         }
-        AgregarUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+        texto::AgregarUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
     }
     return out;
 }

@@ -49,45 +49,6 @@ int Desplazamiento(std::size_t i, int j = 0) {
 char Simbolo(int valor, std::size_t i, int j) { return kAlfabeto[static_cast<std::size_t>((valor + Desplazamiento(i, j)) % 64)]; }
 int Valor(char simbolo, std::size_t i, int j) { return ((Posicion(simbolo) - Desplazamiento(i, j)) % 64 + 64) % 64; }
 
-// Decodes one UTF-8 sequence at s[i]; returns its length, 0 when the byte starts no valid one.
-std::size_t LeerUtf8(std::string_view s, std::size_t i, std::uint32_t& c) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    if (b < 0x80) { c = b; return 1; }
-    if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; }
-    else return 0;
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        auto x = static_cast<unsigned char>(s[i + k]);
-        if ((x & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (x & 0x3F);
-    }
-    if ((n == 2 && c < 0x80) || (n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return n;
-}
-
-void AgregarUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool EsBlanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -146,8 +107,8 @@ std::string clsGenerales::Codificar(const std::string& texto) const {
     out.reserve(texto.size() + texto.size() / 2);
     std::size_t i = 0;  // character index: the key advances per character, not per byte
     for (std::size_t b = 0; b < texto.size(); ++i) {
-        std::uint32_t c;
-        std::size_t n = LeerUtf8(texto, b, c);
+        char32_t c;
+        std::size_t n = ixo::texto::LeerUtf8(texto, b, c);
         if (n == 0) {
             c = kBaseBytesCrudos + static_cast<unsigned char>(texto[b]);
             n = 1;
@@ -185,15 +146,15 @@ std::string clsGenerales::Decodificar(const std::string& texto) const {
             out += kAlfabeto[static_cast<std::size_t>(Valor(s, i, 0))];
             ++b;
         } else if (s == kEscapeCorto && simbolosValidos(b + 1, 2)) {
-            AgregarUtf8(out, static_cast<std::uint32_t>(Valor(texto[b + 1], i, 1) * 64 + Valor(texto[b + 2], i, 2)));
+            ixo::texto::AgregarUtf8(out, static_cast<char32_t>(Valor(texto[b + 1], i, 1) * 64 + Valor(texto[b + 2], i, 2)));
             b += 3;
         } else if (s == kEscapeLargo && simbolosValidos(b + 1, 4)) {
-            std::uint32_t c = 0;
+            char32_t c = 0;
             for (int j = 0; j < 4; ++j) c = c * 64 + static_cast<std::uint32_t>(Valor(texto[b + 1 + j], i, j + 1));
             if (c >= kBaseBytesCrudos && c < kBaseBytesCrudos + 256) {
                 out += static_cast<char>(c - kBaseBytesCrudos);
             } else if (c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) {
-                AgregarUtf8(out, c);
+                ixo::texto::AgregarUtf8(out, c);
             } else {
                 out.append(texto, b, 5);
             }

@@ -4,12 +4,6 @@
 
 namespace ixo::texto {
 
-namespace {
-// Windows-1252 positions 0x80..0x9F; 0 marks the five unassigned bytes.
-const char32_t k1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                            0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
 void AgregarUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -28,7 +22,6 @@ void AgregarUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Decodes one UTF-8 sequence at s[i]; returns its length, 0 when invalid.
 std::size_t LeerUtf8(std::string_view s, std::size_t i, char32_t& c) {
     auto b = static_cast<unsigned char>(s[i]);
     std::size_t n;
@@ -48,6 +41,12 @@ std::size_t LeerUtf8(std::string_view s, std::size_t i, char32_t& c) {
         return 0;
     return n;
 }
+
+namespace {
+// Windows-1252 positions 0x80..0x9F; 0 marks the five unassigned bytes.
+const char32_t k1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                            0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 
 std::size_t Avanzar(std::string_view s, std::size_t i) {
     char32_t c;

@@ -17,6 +17,11 @@ inline constexpr const char* CRLF = "\r\n";
 std::string Utf8A1252(std::string_view utf8);
 std::string De1252(std::string_view cp1252);
 bool EsUtf8Valido(std::string_view s);
+// Decodes the UTF-8 sequence at s[i] into c; its length, 0 when no valid sequence starts there
+// (overlong forms and surrogates are not valid).
+std::size_t LeerUtf8(std::string_view s, std::size_t i, char32_t& c);
+// Appends code point c as UTF-8.
+void AgregarUtf8(std::string& out, char32_t c);
 // Reads a text file that may be UTF-8 (with or without BOM) or Windows-1252.
 std::string DecodificarArchivo(std::string_view bytes);
 
