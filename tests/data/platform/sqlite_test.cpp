@@ -147,6 +147,10 @@ TEST_F(Sqlite, ComparisonsIgnoreCaseAndTrailingBlanks) {
     // the menu query puts a blank before the closing quote of the user name
     EXPECT_EQ(Contar(cnn, "TA_TAREAS WHERE (TA_TAREAS.USUARIO = 'ÑANDÚ ')"), 1);
     EXPECT_EQ(Contar(cnn, "TA_TAREAS WHERE USUARIO <> 'Ñandú'"), 0);
+    // plain ASCII compares under NOCASE (so indexes serve it) and still ignores case
+    Ejecutar(cnn, "INSERT INTO TA_TAREAS VALUES ('Juan')");
+    EXPECT_EQ(Contar(cnn, "TA_TAREAS WHERE USUARIO = 'JUAN'"), 1);
+    EXPECT_EQ(Contar(cnn, "TA_TAREAS WHERE USUARIO = 'JUAN  '"), 1);
 
     struct C {
         const char* a;

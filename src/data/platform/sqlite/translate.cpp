@@ -500,6 +500,18 @@ struct Traductor {
         }
     }
 
+    // IXO_CI keeps SQL Server's rules (case and trailing blanks ignored) but no index can serve
+    // it, so every lookup by voucher or CAE would read the whole table. A literal of plain ASCII
+    // that neither is empty nor ends in a blank compares the same under NOCASE (the collation
+    // the schema declares for text columns and their indexes), except against stored values
+    // that end in blanks: those no longer equal such a literal.
+    std::string Colacion(std::string_view literal) const {
+        if (op.colacion != "IXO_CI" || literal.empty() || literal.back() == ' ') return op.colacion;
+        for (unsigned char c : literal)
+            if (c >= 0x80 || c < 0x20) return op.colacion;
+        return "NOCASE";
+    }
+
     void Literales(bool ddl) {
         for (std::size_t j = 0; j < sig.size(); ++j) {
             std::size_t i = sig[j];
@@ -519,7 +531,7 @@ struct Traductor {
             bool antes = j > 0 && EsComparacion(S(j - 1));
             bool luego = HaySig(j + 1) && EsComparacion(S(j + 1));
             bool yaTiene = HaySig(j + 1) && EsPalabra(S(j + 1), "COLLATE");
-            if ((antes || luego) && !yaTiene) despues[i] += " COLLATE " + op.colacion;
+            if ((antes || luego) && !yaTiene) despues[i] += " COLLATE " + Colacion(contenido);
         }
     }
 };
