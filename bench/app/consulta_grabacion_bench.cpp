@@ -80,19 +80,31 @@ std::map<std::string, double> gSegundos;
 
 void BM_ConsultaRango(benchmark::State& st) {
     auto& sim = *gEstado->entorno.sim;
-    for (auto _ : st) {
+    // The same query with no delay tells the program's own share from the waiting.
+    auto consultar = [&](int demora) {
         consulta::FrmConsultaIxo f;
         Rango(f, 9, gComprobantes);
-        sim.FijarDemora(0, {{"wsfe", kDemoraMs}});
+        sim.FijarDemora(0, {{"wsfe", demora}});
+        sim.OlvidarPedidos();
         const auto t0 = std::chrono::steady_clock::now();
         f.Command1_Click();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         sim.FijarDemora(0);
         if (!Completa(f, gComprobantes)) st.SkipWithError("la consulta no trajo todos los comprobantes");
+        return s;
+    };
+    for (auto _ : st) {
+        const double propio = consultar(0);
+        const double s = consultar(kDemoraMs);
+        int idas = 0;
+        for (const auto& p : sim.Pedidos()) idas += p.servicio == "wsfe";
         st.SetIterationTime(s);
         gSegundos["consulta"] = s;
+        gSegundos["consulta_sin_demora"] = propio;
         st.counters["comprobantes"] = gComprobantes;
         st.counters["ratio_limite"] = s / (gComprobantes * 2 * kDemoraMs / 1000.0);
+        st.counters["idas_por_comprobante"] = static_cast<double>(idas) / gComprobantes;
+        st.counters["ms_sin_demora_por_comprobante"] = 1000 * propio / gComprobantes;
     }
 }
 
@@ -180,7 +192,8 @@ int main(int argc, char** argv) {
     if (gSegundos.count("consulta")) {
         const double limite = gComprobantes * 2 * kDemoraMs / 1000.0;
         std::cout << "  Consulta del rango (" << kDemoraMs << " ms por pedido, ticket en cache): " << gSegundos["consulta"]
-                  << " s, " << gSegundos["consulta"] / limite << " x el limite de " << limite << " s\n";
+                  << " s, " << gSegundos["consulta"] / limite << " x el limite de " << limite << " s (sin demora: "
+                  << gSegundos["consulta_sin_demora"] << " s)\n";
     }
     if (gSegundos.count("grabar_vacia") && gSegundos.count("grabar_10000")) {
         const double a = gSegundos["grabar_vacia"] / gComprobantes, b = gSegundos["grabar_10000"] / gComprobantes;
