@@ -1,5 +1,6 @@
 #include "ui/query/frm_consulta_ixo_qt.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -208,8 +210,21 @@ void FrmConsultaIxo::Construir() {
     QStringList titulos;
     for (const auto& t : consulta::TitulosColumnas()) titulos << Q(t);
     lvDatos_->setHeaderLabels(titulos);
-    const int anchos[consulta::kColumnas] = {110, 40, 110, 72, 72, 72, 62, 62, 95, 144, 50, 74, 62, 90, 60, 58, 70};
-    for (int i = 0; i < consulta::kColumnas; ++i) lvDatos_->setColumnWidth(i, anchos[i]);
+    // Widths from the font: the widest text each column holds, so keys, CAEs and amounts are
+    // never cut; the customer's name is the one column allowed to elide.
+    {
+        QFont negrita = lvDatos_->font();
+        negrita.setBold(true);
+        const QFontMetrics fm(negrita);
+        const char* muestras[consulta::kColumnas] = {"000000000000A", "TKFC", "00000000000000", "00000000",
+                                                     "000000000.00", "000000000.00", "00000000.00", "00000000.00",
+                                                     "00000000000", "*000000000 CLIENTE DE MUESTRA", "Existe",
+                                                     "Concepto", "Moneda", "Vencimiento", "TipoDoc", "0000000.00",
+                                                     "Tipo Cpte"};
+        for (int i = 0; i < consulta::kColumnas; ++i)
+            lvDatos_->setColumnWidth(i, std::max(fm.horizontalAdvance(QString::fromLatin1(muestras[i])),
+                                                 fm.horizontalAdvance(titulos.at(i))) + 18);
+    }
     raiz->addWidget(lvDatos_, 1);
     connect(lvDatos_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         if (enCurso_) return;
@@ -426,6 +441,11 @@ void FrmConsultaIxo::ProcesoCambiado() {
 
 void FrmConsultaIxo::ListaVaciada() { lvDatos_->clear(); }
 
+namespace {
+// Total, Neto, Iva, Tributos and Exento.
+bool EsColumnaImporte(int c) { return (c >= 4 && c <= 7) || c == 15; }
+}  // namespace
+
 void FrmConsultaIxo::FilaAgregada(std::size_t n) {
     const auto& f = logica_.lvDatos.at(n);
     QTreeWidgetItem* item = static_cast<int>(n) < lvDatos_->topLevelItemCount()
@@ -433,6 +453,8 @@ void FrmConsultaIxo::FilaAgregada(std::size_t n) {
                                 : new QTreeWidgetItem(lvDatos_);
     for (int c = 0; c < consulta::kColumnas; ++c) {
         item->setText(c, Q(f.Celdas[static_cast<std::size_t>(c)]));
+        // Amounts read down a column aligned on the right, as an accountant expects.
+        if (EsColumnaImporte(c)) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         if (f.Rojo) item->setForeground(c, QColor(255, 0, 0));
         if (f.Negrita) {
             QFont fuente = item->font(c);
@@ -440,6 +462,14 @@ void FrmConsultaIxo::FilaAgregada(std::size_t n) {
             item->setFont(c, fuente);
         }
     }
+    // The totals row closes a run: make sure its sums fit.
+    if (f.Negrita)
+        for (int c = 0; c < consulta::kColumnas; ++c)
+            if (EsColumnaImporte(c)) {
+                const int antes = lvDatos_->columnWidth(c);
+                lvDatos_->resizeColumnToContents(c);
+                lvDatos_->setColumnWidth(c, std::max(antes, lvDatos_->columnWidth(c)));
+            }
 }
 
 void FrmConsultaIxo::DetalleCambiado() {
