@@ -295,7 +295,10 @@ void FrmConsultaIxo::Construir() {
     p->addWidget(txtFields_[10], 2, 1, 1, 2);
     p->addWidget(etiqueta("Label21", QStringLiteral("Tipo de Comprobante:"), FramConstCpte_), 3, 0);
     p->addWidget(cmbTiposCpteConsulta_, 3, 1, 1, 2);
-    p->addWidget(etiqueta("Label22", QStringLiteral("Punto de venta - Nro de comprobante :"), FramConstCpte_), 4, 0);
+    QLabel* label22 = etiqueta("Label22", QStringLiteral("Punto de venta - Nro de comprobante :"), FramConstCpte_);
+    p->addWidget(label22, 4, 0);
+    // The longest caption wraps rather than being cut when the panel is narrow.
+    label22->setWordWrap(true);
     p->addWidget(txtFields_[11], 4, 1);
     p->addWidget(txtFields_[12], 4, 2);
     p->addWidget(etiqueta("Label23", QStringLiteral("Importe Total:"), FramConstCpte_), 5, 0);
