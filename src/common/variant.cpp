@@ -38,7 +38,14 @@ std::optional<Moneda> Moneda::Parse(std::string_view t) {
         bool otroTipo = run.find(sep == '.' ? ',' : '.') != std::string_view::npos;
         if (otroTipo || !repetido) decimal = ultimo;
     }
-    __int128 entero = 0;
+    // Ten-thousandths, never past INT64_MAX (a wider amount does not parse). Plain 64-bit
+    // arithmetic with the check before each step: MSVC has no 128-bit integer.
+    std::int64_t entero = 0;
+    auto agregar = [&entero](int digito) {
+        if (entero > (INT64_MAX - digito) / 10) return false;
+        entero = entero * 10 + digito;
+        return true;
+    };
     int decs = 0;
     bool redondeo = false;
     bool huboDigito = false;
@@ -48,23 +55,24 @@ std::optional<Moneda> Moneda::Parse(std::string_view t) {
         huboDigito = true;
         if (decimal != std::string_view::npos && k > decimal) {
             if (decs < 4) {
-                entero = entero * 10 + (c - '0');
+                if (!agregar(c - '0')) return std::nullopt;
                 ++decs;
             } else if (decs == 4) {
                 redondeo = c >= '5';
                 decs = 5;
             }
         } else {
-            entero = entero * 10 + (c - '0');
-            if (entero > static_cast<__int128>(INT64_MAX)) return std::nullopt;
+            if (!agregar(c - '0')) return std::nullopt;
         }
     }
     if (!huboDigito) return std::nullopt;
-    for (int k = decs > 4 ? 4 : decs; k < 4; ++k) entero *= 10;
-    if (redondeo) entero += 1;
-    if (entero > static_cast<__int128>(INT64_MAX)) return std::nullopt;
-    auto v = static_cast<std::int64_t>(entero);
-    return DesdeDiezmilesimos(negativo ? -v : v);
+    for (int k = decs > 4 ? 4 : decs; k < 4; ++k)
+        if (!agregar(0)) return std::nullopt;
+    if (redondeo) {
+        if (entero == INT64_MAX) return std::nullopt;
+        entero += 1;
+    }
+    return DesdeDiezmilesimos(negativo ? -entero : entero);
 }
 
 Moneda Moneda::DesdeDouble(double d) { return DesdeDiezmilesimos(static_cast<std::int64_t>(std::llround(d * 10000.0))); }

@@ -19,6 +19,10 @@ TEST(Moneda, ParseArgentineAndDotNotation) {
         {"12 pesos", true, 120000},    {"abc", false, 0},            {"", false, 0},
         {",5", true, 5000},            {"99999999999999", true, 999999999999990000},
         {"9999999999999999", false, 0},  // past the 64-bit range of the scaled value
+        // the edge of that range, reached by digits, by the padding of decimals and by rounding
+        {"922337203685477,5807", true, INT64_MAX}, {"-922337203685477,5807", true, -INT64_MAX},
+        {"922337203685477,5808", false, 0},        {"922337203685478", false, 0},
+        {"922337203685477,58075", false, 0},       {"922337203685477,58065", true, INT64_MAX},
     };
     for (const auto& c : casos) {
         auto m = Moneda::Parse(c.texto);
