@@ -56,7 +56,8 @@
 //   provider creates on every table at open (and again when the schema version changes): no
 //   special schema text is needed and every write path (statements, recordsets) is covered.
 //   Text comparisons with a literal get SQL Server's default semantics (letter case and trailing
-//   blanks ignored) through the collation IXO_CI on the embedded provider, NOCASE through ODBC.
+//   blanks ignored) through the collation IXO_CI on the embedded provider (NOCASE for plain-ASCII
+//   literals without trailing blanks, so indexes serve them), NOCASE through ODBC.
 //   The same dialect is applied when an ODBC driver reports the DBMS "SQLite". Both set WAL
 //   journaling with synchronous=NORMAL: a commit does not wait for the disk, so hundreds of
 //   single-statement writes stay fast, and an application crash loses nothing committed.

@@ -25,6 +25,12 @@
 namespace ixo::ui {
 
 namespace {
+// Total, Neto, Iva, Tributos and Exento.
+bool EsColumnaImporte(int c) { return (c >= 4 && c <= 7) || c == 15; }
+}  // namespace
+
+
+namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
@@ -221,6 +227,8 @@ void FrmConsultaIxo::Construir() {
                                                      "00000000000", "*000000000 CLIENTE DE MUESTRA", "Existe",
                                                      "Concepto", "Moneda", "Vencimiento", "TipoDoc", "0000000.00",
                                                      "Tipo Cpte"};
+        for (int i = 0; i < consulta::kColumnas; ++i)
+            if (EsColumnaImporte(i)) lvDatos_->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
         for (int i = 0; i < consulta::kColumnas; ++i)
             lvDatos_->setColumnWidth(i, std::max(fm.horizontalAdvance(QString::fromLatin1(muestras[i])),
                                                  fm.horizontalAdvance(titulos.at(i))) + 18);
@@ -443,11 +451,6 @@ void FrmConsultaIxo::ProcesoCambiado() {
 }
 
 void FrmConsultaIxo::ListaVaciada() { lvDatos_->clear(); }
-
-namespace {
-// Total, Neto, Iva, Tributos and Exento.
-bool EsColumnaImporte(int c) { return (c >= 4 && c <= 7) || c == 15; }
-}  // namespace
 
 void FrmConsultaIxo::FilaAgregada(std::size_t n) {
     const auto& f = logica_.lvDatos.at(n);

@@ -23,7 +23,11 @@
 //                                                                       cannot switch triggers off)
 //   'text' compared with =, <>, <, >, <=, >= -> 'text' COLLATE <colacion>, so comparisons ignore
 //                                            letter case and (IXO_CI) trailing blanks, like SQL
-//                                            Server's default collation; never in SET values
+//                                            Server's default collation; never in SET values.
+//                                            On the embedded provider a plain-ASCII literal that
+//                                            is not empty and does not end in a blank gets NOCASE
+//                                            instead, so the schema's NOCASE indexes serve the
+//                                            lookup; the others keep IXO_CI
 // String concatenation with "+" and CONVERT are not rewritten: the system's statements use neither.
 //
 // Dates. Date columns (DATE, DATETIME, SMALLDATETIME ...) hold ISO text "YYYY-MM-DD HH:MM:SS".
