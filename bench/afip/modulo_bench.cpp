@@ -106,6 +106,7 @@ Entorno& E() {
 }
 
 std::map<std::string, double> gSegundos;
+std::map<std::string, double> gServida;
 
 int PedidosWsfe() {
     int n = 0;
@@ -127,6 +128,11 @@ void Medir(benchmark::State& st, const char* nombre, F&& unaConsulta) {
         st.counters["comprobantes"] = gComprobantes;
         st.counters["segundos"] = s;
         st.counters["ratio_limite"] = s / limite;
+        // The same limit with the delays the simulator really served (its sleeps wake late on
+        // an idle machine): what is left above 1 is the program's own cost.
+        const double servida = std::chrono::duration<double>(E().sim->DemoraServida()).count();
+        if (servida > 0) st.counters["ratio_demora_servida"] = s / servida;
+        gServida[nombre] = servida;
         st.counters["idas_por_comprobante"] = static_cast<double>(PedidosWsfe()) / gComprobantes;
         st.counters["conexiones"] = E().sim->Conexiones();
     }
@@ -210,6 +216,9 @@ int main(int argc, char** argv) {
     if (gSegundos.count("modulo")) {
         const double m = gSegundos["modulo"];
         std::cout << "  ConsultarComprobanteElectronico: " << m << " s, " << m / limite << " x el limite\n";
+        if (gServida["modulo"] > 0)
+            std::cout << "  demora realmente servida por el simulador: " << gServida["modulo"] << " s; el modulo tarda "
+                      << m / gServida["modulo"] << " x esa demora\n";
         for (const auto& [clave, texto] : {std::pair{"objetos_nuevos", "objetos nuevos por consulta"},
                                            std::pair{"ingenuo", "conexion nueva por pedido"}})
             if (gSegundos.count(clave))

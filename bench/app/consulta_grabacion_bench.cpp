@@ -89,6 +89,7 @@ void BM_ConsultaRango(benchmark::State& st) {
         const auto t0 = std::chrono::steady_clock::now();
         f.Command1_Click();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        gSegundos[demora ? "demora_servida" : "demora_servida_0"] = std::chrono::duration<double>(sim.DemoraServida()).count();
         sim.FijarDemora(0);
         if (!Completa(f, gComprobantes)) st.SkipWithError("la consulta no trajo todos los comprobantes");
         return s;
@@ -103,6 +104,8 @@ void BM_ConsultaRango(benchmark::State& st) {
         gSegundos["consulta_sin_demora"] = propio;
         st.counters["comprobantes"] = gComprobantes;
         st.counters["ratio_limite"] = s / (gComprobantes * 2 * kDemoraMs / 1000.0);
+        // Against the delays the simulator really served (a sleep wakes late on an idle machine).
+        if (gSegundos["demora_servida"] > 0) st.counters["ratio_demora_servida"] = s / gSegundos["demora_servida"];
         st.counters["idas_por_comprobante"] = static_cast<double>(idas) / gComprobantes;
         st.counters["ms_sin_demora_por_comprobante"] = 1000 * propio / gComprobantes;
     }
@@ -194,6 +197,9 @@ int main(int argc, char** argv) {
         std::cout << "  Consulta del rango (" << kDemoraMs << " ms por pedido, ticket en cache): " << gSegundos["consulta"]
                   << " s, " << gSegundos["consulta"] / limite << " x el limite de " << limite << " s (sin demora: "
                   << gSegundos["consulta_sin_demora"] << " s)\n";
+        if (gSegundos["demora_servida"] > 0)
+            std::cout << "    demora realmente servida por el simulador: " << gSegundos["demora_servida"] << " s; la consulta tarda "
+                      << gSegundos["consulta"] / gSegundos["demora_servida"] << " x esa demora\n";
     }
     if (gSegundos.count("grabar_vacia") && gSegundos.count("grabar_10000")) {
         const double a = gSegundos["grabar_vacia"] / gComprobantes, b = gSegundos["grabar_10000"] / gComprobantes;

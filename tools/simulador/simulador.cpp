@@ -219,6 +219,7 @@ struct Simulador::Impl {
     std::set<std::string> conexiones;
     std::map<std::string, Ticket> tickets;          // by token
     std::map<std::string, std::int64_t> vigentes;   // certificate|service -> expiry
+    std::chrono::microseconds demoraServida{0};      // time really spent in injected delays
     int emitidos = 0;
     int respuestasWsfe = 0;
 
@@ -284,7 +285,15 @@ struct Simulador::Impl {
 
         int demora = 0;
         const std::string falla = FallaPara(servicio, operacion, demora);
-        if (demora > 0) std::this_thread::sleep_for(std::chrono::milliseconds(demora));
+        if (demora > 0) {
+            // A sleep wakes late on an idle machine; what was really waited is kept so a
+            // benchmark can tell the client's own cost from the simulated latency.
+            const auto t0 = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(demora));
+            const auto esperado = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+            std::lock_guard l(mu);
+            demoraServida += esperado;
+        }
         if (falla == "http500") {
             res.status = 500;
             res.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html");
@@ -614,6 +623,12 @@ void Simulador::OlvidarPedidos() {
     std::lock_guard l(p_->mu);
     p_->pedidos.clear();
     p_->conexiones.clear();
+    p_->demoraServida = std::chrono::microseconds{0};
+}
+
+std::chrono::microseconds Simulador::DemoraServida() const {
+    std::lock_guard l(p_->mu);
+    return p_->demoraServida;
 }
 
 int Simulador::Conexiones() const {

@@ -78,7 +78,10 @@ public:
     void FijarDesfaseReloj(std::chrono::seconds desfase);
 
     std::vector<PedidoRecibido> Pedidos() const;
+    // Forgets the requests, connections and served delay seen so far.
     void OlvidarPedidos();
+    // Time really spent in injected delays since the last OlvidarPedidos (a sleep can wake late).
+    std::chrono::microseconds DemoraServida() const;
     // Distinct client connections seen so far.
     int Conexiones() const;
     // Tickets issued by loginCms so far.
