@@ -116,4 +116,55 @@ DbError FilaNoEncontrada(const char* origen) {
     return e;
 }
 
+void CursorEscribible::HacerActualizable(std::weak_ptr<EscritorDeFilas> cnn, PlanEscritura plan) {
+    cnn_ = std::move(cnn);
+    plan_ = std::move(plan);
+    actualizable_ = true;
+}
+
+std::shared_ptr<EscritorDeFilas> CursorEscribible::Conexion() const {
+    auto c = cnn_.lock();
+    if (!c || !c->Abierta()) ErrorAdo(hr::ConnectionUnusable, "ADODB.Recordset");
+    return c;
+}
+
+std::size_t CursorEscribible::Insertar(const Fila& valores, const std::vector<bool>& asignados) {
+    auto c = Conexion();
+    c->EjecutarEscritura(SqlInsertar(plan_, valores, asignados, citar_), columnas);
+    Fila guardada;
+    for (std::size_t i = 0; i < columnas.size(); ++i)
+        guardada.push_back(asignados[i] ? ValorParaEscribir(valores[i], columnas[i].tipo) : Variant(Null{}));
+    if (plan_.modo == PlanEscritura::Modo::Rowid) {
+        std::int64_t id = c->UltimoRowid();
+        Releer(guardada, id);
+        rowids.push_back(id);
+    }
+    filas.push_back(std::move(guardada));
+    return filas.size() - 1;
+}
+
+void CursorEscribible::Modificar(std::size_t i, const Fila& valores, const std::vector<bool>& cambiados) {
+    auto c = Conexion();
+    std::int64_t id = i < rowids.size() ? rowids[i] : 0;
+    if (c->EjecutarEscritura(SqlModificar(plan_, filas[i], valores, cambiados, id, citar_), columnas) == 0)
+        throw FalloProveedor(FilaNoEncontrada(origen_));
+    for (std::size_t k = 0; k < columnas.size(); ++k)
+        if (cambiados[k]) filas[i][k] = ValorParaEscribir(valores[k], columnas[k].tipo);
+    if (plan_.modo == PlanEscritura::Modo::Rowid) Releer(filas[i], id);
+}
+
+void CursorEscribible::Releer(Fila& f, std::int64_t id) {
+    auto leida = Conexion()->LeerPorRowid(plan_.tabla, plan_.columnas, columnas, id);
+    if (!leida) return;
+    for (std::size_t k = 0; k < f.size() && k < leida->size(); ++k)
+        if (!plan_.columnas[k].empty()) f[k] = (*leida)[k];
+}
+
+void CursorEscribible::Borrar(std::size_t i) {
+    auto c = Conexion();
+    std::int64_t id = i < rowids.size() ? rowids[i] : 0;
+    if (c->EjecutarEscritura(SqlBorrar(plan_, filas[i], id, citar_), columnas) == 0)
+        throw FalloProveedor(FilaNoEncontrada(origen_));
+}
+
 }  // namespace ixo::db

@@ -17,7 +17,9 @@
 
 namespace ixo::db::odbc {
 
-class ConexionOdbc : public ProviderConnection, public std::enable_shared_from_this<ConexionOdbc> {
+class ConexionOdbc : public ProviderConnection,
+                     public EscritorDeFilas,
+                     public std::enable_shared_from_this<ConexionOdbc> {
 public:
     static std::shared_ptr<ConexionOdbc> Abrir(const Destino& d, const OpcionesConexion& op);
     ~ConexionOdbc() override;
@@ -38,10 +40,10 @@ public:
     Dialecto Dialect() const { return dialecto_; }
 
     // For cursors writing back.
-    std::int64_t EjecutarEscritura(const SqlConParametros& s, const std::vector<ColumnaResultado>& columnas);
-    std::int64_t UltimoRowid();
+    std::int64_t EjecutarEscritura(const SqlConParametros& s, const std::vector<ColumnaResultado>& columnas) override;
+    std::int64_t UltimoRowid() override;
     std::optional<Fila> LeerPorRowid(const std::string& tabla, const std::vector<std::string>& base,
-                                     const std::vector<ColumnaResultado>& columnas, std::int64_t rowid);
+                                     const std::vector<ColumnaResultado>& columnas, std::int64_t rowid) override;
 
     // A statement handle with the command time-out applied; freed by the caller (Sentencia).
     void* NuevaSentencia();

@@ -127,54 +127,6 @@ std::optional<std::string> TextoParametro(const Variant& original, TipoDato t) {
     }
 }
 
-void CursorOdbc::HacerActualizable(std::weak_ptr<ConexionOdbc> cnn, PlanEscritura plan) {
-    cnn_ = std::move(cnn);
-    plan_ = std::move(plan);
-    actualizable_ = true;
-}
-
-std::shared_ptr<ConexionOdbc> CursorOdbc::Conexion() const {
-    auto c = cnn_.lock();
-    if (!c || !c->Abierta()) ErrorAdo(hr::ConnectionUnusable, "ADODB.Recordset");
-    return c;
-}
-
-void CursorOdbc::Releer(Fila& f, std::int64_t id) {
-    auto leida = Conexion()->LeerPorRowid(plan_.tabla, plan_.columnas, columnas, id);
-    if (!leida) return;
-    for (std::size_t k = 0; k < f.size() && k < leida->size(); ++k)
-        if (!plan_.columnas[k].empty()) f[k] = (*leida)[k];
-}
-
-std::size_t CursorOdbc::Insertar(const Fila& valores, const std::vector<bool>& asignados) {
-    auto c = Conexion();
-    c->EjecutarEscritura(SqlInsertar(plan_, valores, asignados, Citar), columnas);
-    Fila guardada;
-    for (std::size_t i = 0; i < columnas.size(); ++i)
-        guardada.push_back(asignados[i] ? ValorParaEscribir(valores[i], columnas[i].tipo) : Variant(Null{}));
-    if (plan_.modo == PlanEscritura::Modo::Rowid) {
-        std::int64_t id = c->UltimoRowid();
-        Releer(guardada, id);
-        rowids.push_back(id);
-    }
-    filas.push_back(std::move(guardada));
-    return filas.size() - 1;
-}
-
-void CursorOdbc::Modificar(std::size_t i, const Fila& valores, const std::vector<bool>& cambiados) {
-    auto c = Conexion();
-    std::int64_t id = i < rowids.size() ? rowids[i] : 0;
-    auto n = c->EjecutarEscritura(SqlModificar(plan_, filas[i], valores, cambiados, id, Citar), columnas);
-    if (n == 0) throw FalloProveedor(FilaNoEncontrada(kOrigen));
-    for (std::size_t k = 0; k < columnas.size(); ++k)
-        if (cambiados[k]) filas[i][k] = ValorParaEscribir(valores[k], columnas[k].tipo);
-    if (plan_.modo == PlanEscritura::Modo::Rowid) Releer(filas[i], id);
-}
-
-void CursorOdbc::Borrar(std::size_t i) {
-    auto c = Conexion();
-    std::int64_t id = i < rowids.size() ? rowids[i] : 0;
-    if (c->EjecutarEscritura(SqlBorrar(plan_, filas[i], id, Citar), columnas) == 0) throw FalloProveedor(FilaNoEncontrada(kOrigen));
-}
+CursorOdbc::CursorOdbc() : CursorEscribible(Citar, kOrigen) {}
 
 }  // namespace ixo::db::odbc

@@ -13,23 +13,9 @@ namespace ixo::db::odbc {
 
 class ConexionOdbc;
 
-class CursorOdbc : public ProviderCursor {
+class CursorOdbc : public CursorEscribible {
 public:
-    bool Actualizable() const override { return actualizable_; }
-    std::size_t Insertar(const Fila& valores, const std::vector<bool>& asignados) override;
-    void Modificar(std::size_t i, const Fila& valores, const std::vector<bool>& cambiados) override;
-    void Borrar(std::size_t i) override;
-
-    void HacerActualizable(std::weak_ptr<ConexionOdbc> cnn, PlanEscritura plan);
-    const PlanEscritura& Plan() const { return plan_; }
-    std::vector<std::int64_t> rowids;  // Modo::Rowid
-
-private:
-    std::shared_ptr<ConexionOdbc> Conexion() const;
-    void Releer(Fila& f, std::int64_t id);
-    std::weak_ptr<ConexionOdbc> cnn_;
-    PlanEscritura plan_;
-    bool actualizable_ = false;
+    CursorOdbc();
 };
 
 TipoDato TipoDeSql(int tipoSql, const std::string& nombreTipo);

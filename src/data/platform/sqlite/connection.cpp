@@ -364,7 +364,7 @@ std::int64_t ConexionSqlite::EjecutarEscritura(const SqlConParametros& q, const 
     return sqlite3_changes(db_);
 }
 
-std::int64_t ConexionSqlite::UltimoRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+std::int64_t ConexionSqlite::UltimoRowid() { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
 std::optional<Fila> ConexionSqlite::LeerPorRowid(const std::string& tabla, const std::vector<std::string>& base,
                                                  const std::vector<ColumnaResultado>& columnas, std::int64_t rowid) {

@@ -16,7 +16,9 @@ struct sqlite3_stmt;
 
 namespace ixo::db::sqlite {
 
-class ConexionSqlite : public ProviderConnection, public std::enable_shared_from_this<ConexionSqlite> {
+class ConexionSqlite : public ProviderConnection,
+                       public EscritorDeFilas,
+                       public std::enable_shared_from_this<ConexionSqlite> {
 public:
     static std::shared_ptr<ConexionSqlite> Abrir(const Destino& d, const OpcionesConexion& op);
     ~ConexionSqlite() override;
@@ -36,11 +38,11 @@ public:
 
     // For cursors writing back: runs one statement with parameters typed by their columns and
     // returns the rows it changed.
-    std::int64_t EjecutarEscritura(const SqlConParametros& s, const std::vector<ColumnaResultado>& columnas);
-    std::int64_t UltimoRowid() const;
+    std::int64_t EjecutarEscritura(const SqlConParametros& s, const std::vector<ColumnaResultado>& columnas) override;
+    std::int64_t UltimoRowid() override;
     // The row with that rowid: the named base columns (empty names give Null), typed as `columnas`.
     std::optional<Fila> LeerPorRowid(const std::string& tabla, const std::vector<std::string>& base,
-                                     const std::vector<ColumnaResultado>& columnas, std::int64_t rowid);
+                                     const std::vector<ColumnaResultado>& columnas, std::int64_t rowid) override;
     // Throws the lost-connection error when the file is no longer the one opened; refreshes the
     // catalogue and its validation triggers when the schema changed.
     void Vigilar();

@@ -12,24 +12,9 @@ namespace ixo::db::sqlite {
 
 class ConexionSqlite;
 
-class CursorSqlite : public ProviderCursor {
+class CursorSqlite : public CursorEscribible {
 public:
-    bool Actualizable() const override { return actualizable_; }
-    std::size_t Insertar(const Fila& valores, const std::vector<bool>& asignados) override;
-    void Modificar(std::size_t i, const Fila& valores, const std::vector<bool>& cambiados) override;
-    void Borrar(std::size_t i) override;
-
-    // Makes the cursor write back to `plan.tabla`; with Modo::Rowid, rowids_ holds each row's rowid.
-    void HacerActualizable(std::weak_ptr<ConexionSqlite> cnn, PlanEscritura plan);
-    std::vector<std::int64_t> rowids;
-
-private:
-    std::shared_ptr<ConexionSqlite> Conexion() const;
-    // Takes the stored values of the base columns of row `id` into f.
-    void Releer(Fila& f, std::int64_t id);
-    std::weak_ptr<ConexionSqlite> cnn_;
-    PlanEscritura plan_;
-    bool actualizable_ = false;
+    CursorSqlite();
 };
 
 // Steps `stmt` to the end and keeps its rows. With `conRowid` the first result column is the
