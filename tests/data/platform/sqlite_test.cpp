@@ -140,6 +140,37 @@ TEST_F(Sqlite, ChecksFollowSchemaChangesAndRollbacks) {
     EXPECT_EQ(Contar(cnn, "R"), 0);
 }
 
+// The connection keeps the translation and the compiled form of texts it runs again. Another
+// workstation changing the schema in between must change what the same texts do: the new column
+// shows, and a date bound for a column now declared as a date is stored as one.
+TEST_F(Sqlite, RepeatedTextsFollowSchemaChangesMadeElsewhere) {
+    CrearArchivoSqlite(tmp / "GESTION.sqlite", "CREATE TABLE D (a INT, f VARCHAR(10))");
+    Connection cnn;
+    cnn.Open(CadenaSqlite("GESTION"));
+    const std::string insertar = "INSERT INTO D (a, f) VALUES (1, '15/03/2024')";
+    for (int i = 0; i < 2; ++i) Ejecutar(cnn, insertar);
+    ASSERT_EQ(Consultar(cnn, "SELECT * FROM D").at(0).size(), 2u);
+    EXPECT_EQ(Consultar(cnn, "SELECT f FROM D").at(0).at(0).Texto(), "15/03/2024");
+    {
+        sqlite3* otra = nullptr;
+        ASSERT_EQ(sqlite3_open((tmp / "GESTION.sqlite").c_str(), &otra), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otra, "DROP TABLE D; CREATE TABLE D (a INT, f DATETIME, g INT DEFAULT 7)", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(otra);
+    }
+    Ejecutar(cnn, insertar);
+    const auto filas = Consultar(cnn, "SELECT * FROM D");
+    ASSERT_EQ(filas.size(), 1u);
+    ASSERT_EQ(filas[0].size(), 3u);
+    EXPECT_EQ(filas[0][2].Entero(), 7);
+    EXPECT_EQ(Consultar(cnn, "SELECT f FROM D").at(0).at(0).tipo(), Variant::Tipo::Fecha);
+    cnn.Close();
+    // Nothing of the connection is left holding the file.
+    std::filesystem::remove(tmp / "GESTION.sqlite");
+    EXPECT_THROW(cnn.Open(CadenaSqlite("GESTION")), ErrorEjecucion);
+}
+
 TEST_F(Sqlite, ComparisonsIgnoreCaseAndTrailingBlanks) {
     CrearArchivoSqlite(tmp / "GESTION.sqlite", "CREATE TABLE TA_TAREAS (USUARIO VARCHAR(20)); INSERT INTO TA_TAREAS VALUES ('ñandú');");
     Connection cnn;

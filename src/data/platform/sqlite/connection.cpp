@@ -15,6 +15,9 @@ namespace ixo::db::sqlite {
 
 namespace {
 
+constexpr std::size_t kMaxPreparadas = 64;
+constexpr std::size_t kMaxTraducciones = 256;
+
 unsigned char Plegar(unsigned char b, unsigned char previo) {
     if (b >= 'a' && b <= 'z') return static_cast<unsigned char>(b - 32);
     // Latin-1 small letters (U+00E0..U+00FE, not U+00F7) are C3 A0..BE in UTF-8; capitals C3 80..9E.
@@ -52,9 +55,10 @@ int CompararIxoCi(std::string_view a, std::string_view b) {
 
 class PreparadaSqlite : public SentenciaPreparada {
 public:
-    PreparadaSqlite(sqlite3* db, sqlite3_stmt* s, Clase clase, std::function<void()> vigilar, std::function<void()> fallar)
-        : db_(db), s_(s), clase_(clase), vigilar_(std::move(vigilar)), fallar_(std::move(fallar)) {}
-    ~PreparadaSqlite() override { sqlite3_finalize(s_); }
+    PreparadaSqlite(sqlite3* db, sqlite3_stmt* s, Clase clase, std::function<void()> vigilar, std::function<void()> fallar,
+                    std::function<void(sqlite3_stmt*)> devolver)
+        : db_(db), s_(s), clase_(clase), vigilar_(std::move(vigilar)), fallar_(std::move(fallar)), devolver_(std::move(devolver)) {}
+    ~PreparadaSqlite() override { devolver_(s_); }
 
     ResultadoSentencia Ejecutar() override {
         vigilar_();
@@ -77,6 +81,7 @@ private:
     sqlite3_stmt* s_;
     Clase clase_;
     std::function<void()> vigilar_, fallar_;
+    std::function<void(sqlite3_stmt*)> devolver_;
 };
 
 class ConexionSqlite::Motor : public MotorLote {
@@ -84,7 +89,9 @@ public:
     explicit Motor(ConexionSqlite& c) : c_(c) {}
     std::unique_ptr<SentenciaPreparada> Preparar(const Sentencia& s) override {
         sqlite3_stmt* st = c_.Preparar(s.sql);
-        return std::make_unique<PreparadaSqlite>(c_.db_, st, s.clase, [this] { c_.VigilarArchivo(); }, [this] { c_.Fallar(); });
+        return std::make_unique<PreparadaSqlite>(
+            c_.db_, st, s.clase, [this] { c_.VigilarArchivo(); }, [this] { c_.Fallar(); },
+            [c = &c_, sql = s.sql](sqlite3_stmt* x) { c->Devolver(sql, x); });
     }
     void Verbo(const char* sql) override {
         c_.VigilarArchivo();
@@ -155,6 +162,8 @@ ConexionSqlite::~ConexionSqlite() { Cerrar(); }
 
 void ConexionSqlite::Cerrar() {
     if (!db_) return;
+    OlvidarPreparadas();
+    traducciones_.clear();
     sqlite3_finalize(version_);
     sqlite3_finalize(versionTemp_);
     version_ = versionTemp_ = nullptr;
@@ -187,9 +196,15 @@ void ConexionSqlite::Fallar() {
 }
 
 sqlite3_stmt* ConexionSqlite::Preparar(const std::string& sql) {
+    if (auto i = preparadas_.find(sql); i != preparadas_.end()) {
+        sqlite3_stmt* s = i->second;
+        preparadas_.erase(i);
+        return s;
+    }
     sqlite3_stmt* s = nullptr;
     const char* resto = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &s, &resto) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, &resto) !=
+        SQLITE_OK) {
         sqlite3_finalize(s);
         Fallar();
     }
@@ -197,6 +212,31 @@ sqlite3_stmt* ConexionSqlite::Preparar(const std::string& sql) {
         sqlite3_prepare_v2(db_, "SELECT 1 WHERE 0", -1, &s, nullptr);
     }
     return s;
+}
+
+void ConexionSqlite::Devolver(const std::string& sql, sqlite3_stmt* s) {
+    if (!s) return;
+    // A statement handed out after the connection closed, or one that failed to reset, is not kept.
+    if (!db_ || sqlite3_db_handle(s) != db_) {
+        sqlite3_finalize(s);
+        return;
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (preparadas_.size() >= kMaxPreparadas) OlvidarPreparadas();
+    if (!preparadas_.emplace(sql, s).second) sqlite3_finalize(s);
+}
+
+void ConexionSqlite::OlvidarPreparadas() {
+    for (auto& [sql, s] : preparadas_) sqlite3_finalize(s);
+    preparadas_.clear();
+}
+
+const std::vector<Sentencia>& ConexionSqlite::TraducirLote(const std::string& sql) {
+    if (auto i = traducciones_.find(sql); i != traducciones_.end()) return i->second;
+    auto lote = Traducir(sql, Opciones());
+    if (traducciones_.size() >= kMaxTraducciones) traducciones_.clear();
+    return traducciones_.emplace(sql, std::move(lote)).first->second;
 }
 
 std::vector<FilaTexto> ConexionSqlite::ConsultarTexto(const std::string& sql) {
@@ -242,6 +282,8 @@ void ConexionSqlite::Vigilar() {
         return v;
     };
     bool cambio = catalogo_->Refrescar(leer(version_));
+    // Translations read the declared columns; compiled statements recompile by themselves.
+    if (cambio) traducciones_.clear();
     // The triggers live in the temp schema: a rollback may have taken them away.
     if (cambio || leer(versionTemp_) != versionTempValidada_) {
         Validaciones();
@@ -263,7 +305,7 @@ OpcionesTraduccion ConexionSqlite::Opciones() {
 
 ResultadoEjecucion ConexionSqlite::Ejecutar(const std::string& sql) {
     Vigilar();
-    auto lote = Traducir(sql, Opciones());
+    const auto lote = TraducirLote(sql);
     Motor m(*this);
     return EjecutarLote(lote, m, nivel_);
 }
@@ -271,7 +313,7 @@ ResultadoEjecucion ConexionSqlite::Ejecutar(const std::string& sql) {
 std::shared_ptr<ProviderCursor> ConexionSqlite::AbrirCursor(const std::string& fuente, bool actualizable) {
     Vigilar();
     std::string sql = sql::EsNombreSolo(fuente) ? "SELECT * FROM " + texto::Recortar(fuente) : fuente;
-    auto lote = Traducir(sql, Opciones());
+    const auto lote = TraducirLote(sql);
     if (actualizable && lote.size() == 1 && lote.front().clase == Clase::Consulta) return CursorActualizable(lote.front().sql);
     Motor m(*this);
     return EjecutarLote(lote, m, nivel_).cursor;
@@ -315,10 +357,10 @@ std::shared_ptr<ProviderCursor> ConexionSqlite::CursorActualizable(const std::st
     try {
         c = LeerFilas(s, false, fallar);
     } catch (...) {
-        sqlite3_finalize(s);
+        Devolver(sql, s);
         throw;
     }
-    sqlite3_finalize(s);
+    Devolver(sql, s);
     std::string tabla = c->columnas.empty() ? "" : c->columnas.front().tablaBase;
     for (const auto& col : c->columnas)
         if (col.tablaBase != tabla) tabla.clear();
@@ -357,8 +399,16 @@ std::int64_t ConexionSqlite::EjecutarEscritura(const SqlConParametros& q, const 
         Vincular(s, static_cast<int>(i + 1), q.parametros[i], t);
     }
     int rc = sqlite3_step(s);
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) Fallar();
+    if (rc != SQLITE_DONE) {
+        // The error is read before the statement is reset.
+        try {
+            Fallar();
+        } catch (...) {
+            Devolver(q.sql, s);
+            throw;
+        }
+    }
+    Devolver(q.sql, s);
     Motor m(*this);
     nivel_.Sincronizar(m);
     return sqlite3_changes(db_);
@@ -370,7 +420,8 @@ std::optional<Fila> ConexionSqlite::LeerPorRowid(const std::string& tabla, const
                                                  const std::vector<ColumnaResultado>& columnas, std::int64_t rowid) {
     std::string lista;
     for (const auto& b : base) lista += (lista.empty() ? "" : ",") + (b.empty() ? std::string("NULL") : CitarNombre(b));
-    sqlite3_stmt* s = Preparar("SELECT " + lista + " FROM " + CitarNombre(tabla) + " WHERE rowid = ?");
+    const std::string sql = "SELECT " + lista + " FROM " + CitarNombre(tabla) + " WHERE rowid = ?";
+    sqlite3_stmt* s = Preparar(sql);
     sqlite3_bind_int64(s, 1, rowid);
     std::optional<Fila> r;
     if (sqlite3_step(s) == SQLITE_ROW) {
@@ -378,7 +429,7 @@ std::optional<Fila> ConexionSqlite::LeerPorRowid(const std::string& tabla, const
         for (std::size_t i = 0; i < columnas.size(); ++i) f.push_back(LeerValor(s, static_cast<int>(i), columnas[i].tipo));
         r = std::move(f);
     }
-    sqlite3_finalize(s);
+    Devolver(sql, s);
     return r;
 }
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "data/platform/connection_string.h"
 #include "data/platform/escritura.h"
@@ -54,7 +56,13 @@ private:
     class Motor;
     friend class Motor;
     [[noreturn]] void Fallar();  // throws the error of the last call on db_
+    // A statement for `sql`: an idle one kept from an earlier run of the same text, or a new one.
+    // Each goes back through Devolver, never sqlite3_finalize.
     sqlite3_stmt* Preparar(const std::string& sql);
+    void Devolver(const std::string& sql, sqlite3_stmt* s);
+    void OlvidarPreparadas();
+    // The batch as translated, from the cache while the catalogue stays the same.
+    const std::vector<Sentencia>& TraducirLote(const std::string& sql);
     std::vector<FilaTexto> ConsultarTexto(const std::string& sql);
     void Validaciones();
     std::shared_ptr<ProviderCursor> CursorActualizable(const std::string& sql);
@@ -71,6 +79,11 @@ private:
     std::unique_ptr<CatalogoSqlite> catalogo_;
     NivelTransaccion nivel_{kOrigen};
     int tiempoComando_ = 30;
+    // The program repeats a few texts all the time (settings read per voucher, the same lookup
+    // twice): keeping their translation and their compiled statement saves most of the cost
+    // of running them. Both are bounded and start over when full.
+    std::unordered_map<std::string, sqlite3_stmt*> preparadas_;
+    std::unordered_map<std::string, std::vector<Sentencia>> traducciones_;
 };
 
 // Compares texts like SQL Server's default collation: letter case (ASCII and Latin-1 letters)

@@ -91,6 +91,10 @@ void Vincular(sqlite3_stmt* s, int k, const Variant& original, TipoDato tipo) {
 
 std::shared_ptr<CursorSqlite> LeerFilas(sqlite3_stmt* s, bool conRowid, const std::function<void()>& fallar) {
     auto c = std::make_shared<CursorSqlite>();
+    // The columns are read after the first step: a statement kept from before a schema change
+    // recompiles there, and only then describes the table as it is now.
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fallar();
     int n = sqlite3_column_count(s);
     int desde = conRowid ? 1 : 0;
     for (int i = desde; i < n; ++i) {
@@ -102,16 +106,14 @@ std::shared_ptr<CursorSqlite> LeerFilas(sqlite3_stmt* s, bool conRowid, const st
         if (const char* o = sqlite3_column_origin_name(s, i)) col.columnaBase = o;
         c->columnas.push_back(std::move(col));
     }
-    for (;;) {
-        int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) fallar();
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
         Fila f;
         f.reserve(static_cast<std::size_t>(n - desde));
         for (int i = desde; i < n; ++i) f.push_back(LeerValor(s, i, c->columnas[static_cast<std::size_t>(i - desde)].tipo));
         if (conRowid) c->rowids.push_back(sqlite3_column_int64(s, 0));
         c->filas.push_back(std::move(f));
     }
+    if (rc != SQLITE_DONE) fallar();
     return c;
 }
 
