@@ -120,7 +120,8 @@ TEST(EsquemaCreacion, LosScriptsDeSqlServerTienenElMismoEsquema) {
         std::regex restriccion(R"(CONSTRAINT (\w+) (PRIMARY KEY|UNIQUE))");
         for (std::sregex_iterator i(embebido.begin(), embebido.end(), restriccion), fin; i != fin; ++i)
             EXPECT_NE(servidor.find((*i)[0].str()), std::string::npos) << (*i)[0];
-        std::regex indice(R"(CREATE INDEX (\w+) ON (\w+))");
+        // Indexes on plain columns; SQL Server has no index on an expression without a computed column.
+        std::regex indice(R"(CREATE INDEX (\w+) ON (\w+) \((\w+)\s*[,)])");
         for (std::sregex_iterator i(embebido.begin(), embebido.end(), indice), fin; i != fin; ++i)
             EXPECT_NE(servidor.find("CREATE INDEX " + (*i)[1].str() + " ON dbo." + (*i)[2].str()), std::string::npos)
                 << (*i)[0];

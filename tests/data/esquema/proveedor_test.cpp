@@ -162,5 +162,19 @@ TEST_F(EsquemaPorProveedor, LaFilaDeErrorAceptaLaFechaConAnioDeDosCifras) {
     EXPECT_EQ(base.Valor("SELECT fecha FROM AUX_ERR"), "2024-03-15 14:05:00");
 }
 
+// The lookups by document trim the column, as the program writes them for every voucher of a
+// query; their plan must use an index, not read every customer or supplier.
+TEST_F(EsquemaPorProveedor, LaBusquedaPorDocumentoRecortadoUsaUnIndice) {
+    for (const char* tabla : {"VT_CLIENTES", "VT_PROVEEDORES"}) {
+        db::Recordset rs;
+        rs.Open(std::string("EXPLAIN QUERY PLAN SELECT TOP 1  * FROM ") + tabla +
+                    " with(nolock)  WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) ='20234567893'",
+                cnn);
+        std::string plan;
+        for (; !rs.EOF(); rs.MoveNext()) plan += rs["detail"].Texto() + "\n";
+        EXPECT_NE(plan.find("USING INDEX"), std::string::npos) << tabla << ": " << plan;
+    }
+}
+
 }  // namespace
 }  // namespace ixo::test
