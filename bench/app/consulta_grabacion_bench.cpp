@@ -1,13 +1,22 @@
 // The main window's logic on the demo company (embedded database), against the AFIP simulator in
 // this process:
-//   - the range query (Command1_Click) with 20 ms per invoicing request and the ticket cached,
-//     against its limit of N x 2 x 20 ms (two round trips per voucher);
+//   - the range query with 20 ms per invoicing request and the ticket cached, against its limit
+//     of N x 2 x 20 ms (two round trips per voucher): through the window's logic in this process
+//     (Command1_Click) and through the headless tool (`consultaixo consultar`, a new process);
+//   - as the peer of both, the same 2 x N requests replayed by a bare libcurl loop on one kept
+//     connection: the round trips alone, as this machine delivers them;
 //   - "Agregar todas a base" (cmdTodas_Click) with no delay: vouchers per second, and the cost
 //     per voucher with 10 000 more entries (30 000 lines) in the books against without them.
 //
 //   bench_app                        100 vouchers per run (quick)
 //   bench_app --comprobantes=500     the full case (also IXO_BENCH_COMPROBANTES=500)
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <curl/curl.h>
 
 #include <chrono>
 #include <iostream>
@@ -21,6 +30,8 @@
 #include "data/ventanas_datos.h"
 #include "entorno_demo.h"
 #include "ui/query/logica/frm_consulta_ixo.h"
+
+extern char** environ;
 
 namespace {
 
@@ -77,6 +88,8 @@ bool Completa(const consulta::FrmConsultaIxo& f, int n) {
 }
 
 std::map<std::string, double> gSegundos;
+// The invoicing requests of the logic's query, replayed by the peer.
+std::vector<simulador::PedidoRecibido> gPedidosFe;
 
 void BM_ConsultaRango(benchmark::State& st) {
     auto& sim = *gEstado->entorno.sim;
@@ -89,13 +102,16 @@ void BM_ConsultaRango(benchmark::State& st) {
         const auto t0 = std::chrono::steady_clock::now();
         f.Command1_Click();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        gSegundos[demora ? "demora_servida" : "demora_servida_0"] = std::chrono::duration<double>(sim.DemoraServida()).count();
+        gSegundos[demora ? "consulta_demora_servida" : "consulta_demora_servida_0"] = std::chrono::duration<double>(sim.DemoraServida()).count();
         sim.FijarDemora(0);
         if (!Completa(f, gComprobantes)) st.SkipWithError("la consulta no trajo todos los comprobantes");
         return s;
     };
     for (auto _ : st) {
         const double propio = consultar(0);
+        gPedidosFe.clear();
+        for (const auto& p : sim.Pedidos())
+            if (p.servicio == "wsfe") gPedidosFe.push_back(p);
         const double s = consultar(kDemoraMs);
         int idas = 0;
         for (const auto& p : sim.Pedidos()) idas += p.servicio == "wsfe";
@@ -104,12 +120,108 @@ void BM_ConsultaRango(benchmark::State& st) {
         gSegundos["consulta_sin_demora"] = propio;
         st.counters["comprobantes"] = gComprobantes;
         st.counters["ratio_limite"] = s / (gComprobantes * 2 * kDemoraMs / 1000.0);
-        // Against the delays the simulator really served (a sleep wakes late on an idle machine).
-        if (gSegundos["demora_servida"] > 0) st.counters["ratio_demora_servida"] = s / gSegundos["demora_servida"];
+        // Against the delays the simulator really served (the machine may hold it up too).
+        if (gSegundos["consulta_demora_servida"] > 0)
+            st.counters["ratio_demora_servida"] = s / gSegundos["consulta_demora_servida"];
         st.counters["idas_por_comprobante"] = static_cast<double>(idas) / gComprobantes;
         st.counters["ms_sin_demora_por_comprobante"] = 1000 * propio / gComprobantes;
     }
 }
+
+std::size_t Descartar(char*, std::size_t t, std::size_t n, void*) { return t * n; }
+
+// The peer: the query's own requests posted again, one after the other on one kept TLS
+// connection, with nothing else done between them.
+void BM_IdaYVueltaDesnuda(benchmark::State& st) {
+    auto& sim = *gEstado->entorno.sim;
+    if (gPedidosFe.empty()) {
+        st.SkipWithError("falta la consulta de la que se toman los pedidos");
+        return;
+    }
+    const std::string ca = (gEstado->entorno.demo.carpeta / "afip_ca_info_homo.crt").string();
+    for (auto _ : st) {
+        CURL* c = curl_easy_init();
+        curl_easy_setopt(c, CURLOPT_URL, sim.UrlWsfe().c_str());
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Descartar);
+        sim.FijarDemora(0, {{"wsfe", kDemoraMs}});
+        sim.OlvidarPedidos();
+        bool ok = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const auto& p : gPedidosFe) {
+            curl_slist* h = curl_slist_append(nullptr, ("Content-Type: " + p.contentType).c_str());
+            h = curl_slist_append(h, ("SOAPAction: " + p.soapAction).c_str());
+            h = curl_slist_append(h, "Expect:");
+            curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(p.cuerpo.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, p.cuerpo.c_str());
+            long estado = 0;
+            ok = ok && curl_easy_perform(c) == CURLE_OK &&
+                 (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado), estado == 200);
+            curl_slist_free_all(h);
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        gSegundos["desnuda_demora_servida"] = std::chrono::duration<double>(sim.DemoraServida()).count();
+        sim.FijarDemora(0);
+        curl_easy_cleanup(c);
+        if (!ok) st.SkipWithError("un pedido repetido no fue atendido");
+        st.SetIterationTime(s);
+        gSegundos["desnuda"] = s;
+        st.counters["pedidos"] = static_cast<double>(gPedidosFe.size());
+        st.counters["ratio_limite"] = s / (gPedidosFe.size() * kDemoraMs / 1000.0);
+    }
+}
+
+#ifdef IXO_CONSULTAIXO
+// Runs the headless tool to the end, its output thrown away; its exit status.
+int CorrerHerramienta(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int r = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    if (r != 0) return -1;
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+// `consultaixo consultar` over the invoices A 0010-1..N (none recorded), launch to exit.
+void BM_ConsultaRangoHerramienta(benchmark::State& st) {
+    auto& sim = *gEstado->entorno.sim;
+    const std::vector<std::string> orden = {IXO_CONSULTAIXO, "--parametros", gEstado->entorno.demo.parametros,
+                                            "consultar", "--tc", "FC", "--sucursal", "10", "--letra", "A",
+                                            "--desde", "1", "--hasta", std::to_string(gComprobantes), "--csv"};
+    auto correr = [&](int demora) {
+        sim.FijarDemora(0, {{"wsfe", demora}});
+        sim.OlvidarPedidos();
+        const auto t0 = std::chrono::steady_clock::now();
+        const int r = CorrerHerramienta(orden);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (demora) gSegundos["herramienta_demora_servida"] = std::chrono::duration<double>(sim.DemoraServida()).count();
+        sim.FijarDemora(0);
+        int idas = 0;
+        for (const auto& p : sim.Pedidos()) idas += p.servicio == "wsfe";
+        if (r != 0 || idas != 2 * gComprobantes) st.SkipWithError("consultaixo consultar no completo la consulta");
+        return s;
+    };
+    for (auto _ : st) {
+        const double propio = correr(0);
+        const double s = correr(kDemoraMs);
+        st.SetIterationTime(s);
+        gSegundos["herramienta"] = s;
+        gSegundos["herramienta_sin_demora"] = propio;
+        st.counters["ratio_limite"] = s / (gComprobantes * 2 * kDemoraMs / 1000.0);
+        if (gSegundos.count("desnuda")) st.counters["ratio_desnuda"] = s / gSegundos["desnuda"];
+        st.counters["ms_sin_demora_por_comprobante"] = 1000 * propio / gComprobantes;
+    }
+}
+#endif
 
 // Books 10 000 more sales entries (three lines each, same period and months as the demo's) and
 // their electronic-voucher rows at point of sale 8, the way years of use leave them.
@@ -164,6 +276,10 @@ void BM_GrabarCon10000Asientos(benchmark::State& st) {
 }
 
 BENCHMARK(BM_ConsultaRango)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_IdaYVueltaDesnuda)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+#ifdef IXO_CONSULTAIXO
+BENCHMARK(BM_ConsultaRangoHerramienta)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+#endif
 BENCHMARK(BM_GrabarSinAsientos)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_GrabarCon10000Asientos)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -192,15 +308,26 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::cout << "\n" << gComprobantes << " comprobantes por corrida (demo, base embebida)\n";
-    if (gSegundos.count("consulta")) {
-        const double limite = gComprobantes * 2 * kDemoraMs / 1000.0;
-        std::cout << "  Consulta del rango (" << kDemoraMs << " ms por pedido, ticket en cache): " << gSegundos["consulta"]
-                  << " s, " << gSegundos["consulta"] / limite << " x el limite de " << limite << " s (sin demora: "
-                  << gSegundos["consulta_sin_demora"] << " s)\n";
-        if (gSegundos["demora_servida"] > 0)
-            std::cout << "    demora realmente servida por el simulador: " << gSegundos["demora_servida"] << " s; la consulta tarda "
-                      << gSegundos["consulta"] / gSegundos["demora_servida"] << " x esa demora\n";
+    const double limite = gComprobantes * 2 * kDemoraMs / 1000.0;
+    auto servida = [](const char* clave) {
+        if (gSegundos[clave] > 0) std::cout << " (el simulador sirvio " << gSegundos[clave] << " s de demora)";
+        std::cout << "\n";
+    };
+    std::cout << "  Consulta del rango, " << kDemoraMs << " ms por pedido, ticket en cache; limite " << limite << " s:\n";
+    if (gSegundos.count("desnuda")) {
+        std::cout << "    idas y vueltas desnudas (libcurl, los mismos pedidos): " << gSegundos["desnuda"] << " s, "
+                  << gSegundos["desnuda"] / limite << " x el limite";
+        servida("desnuda_demora_servida");
     }
+    auto linea = [&](const char* nombre, const std::string& clave) {
+        if (!gSegundos.count(clave)) return;
+        std::cout << "    " << nombre << ": " << gSegundos[clave] << " s, " << gSegundos[clave] / limite << " x el limite";
+        if (gSegundos.count("desnuda")) std::cout << ", " << gSegundos[clave] / gSegundos["desnuda"] << " x las idas y vueltas desnudas";
+        std::cout << "; sin demora " << gSegundos[clave + "_sin_demora"] << " s";
+        servida((clave + "_demora_servida").c_str());
+    };
+    linea("consultaixo consultar (proceso nuevo)", "herramienta");
+    linea("logica de la ventana (Command1_Click)", "consulta");
     if (gSegundos.count("grabar_vacia") && gSegundos.count("grabar_10000")) {
         const double a = gSegundos["grabar_vacia"] / gComprobantes, b = gSegundos["grabar_10000"] / gComprobantes;
         std::cout << "  Agregar todas a base: " << 1 / a << " comprobantes/s sin asientos previos, " << 1 / b

@@ -22,6 +22,8 @@ constexpr const char* kSoap = "http://schemas.xmlsoap.org/soap/envelope/";
 constexpr const char* kNsWsaa = "http://wsaa.view.sua.dvadac.desein.afip.gov";
 constexpr const char* kNsWsfe = "http://ar.gov.afip.dif.FEV1/";
 constexpr const char* kNsWscdc = "http://servicios1.afip.gob.ar/wscdc/";
+// How long before a delay's end the simulator stops sleeping and yields instead.
+constexpr std::chrono::microseconds kMargenDemora{2000};
 
 std::int64_t Ahora() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -258,6 +260,7 @@ struct Simulador::Impl {
     }
 
     void Atender(const httplib::Request& req, httplib::Response& res) {
+        const auto llegada = std::chrono::steady_clock::now();
         const std::string ruta = Minusculas(req.path);
         std::string servicio, ns;
         if (ruta == "/ws/services/logincms") servicio = "wsaa", ns = kNsWsaa;
@@ -286,11 +289,15 @@ struct Simulador::Impl {
         int demora = 0;
         const std::string falla = FallaPara(servicio, operacion, demora);
         if (demora > 0) {
-            // A sleep wakes late on an idle machine; what was really waited is kept so a
-            // benchmark can tell the client's own cost from the simulated latency.
-            const auto t0 = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(std::chrono::milliseconds(demora));
-            const auto esperado = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+            // The delay stands for the network's latency, counted from the request's arrival. A
+            // plain sleep wakes a millisecond or more late on an idle virtual machine, which would
+            // charge the client for the host's timer; so sleep to just short of the deadline and
+            // yield the rest. What was really waited is kept for the benchmarks all the same.
+            const auto limite = llegada + std::chrono::milliseconds(demora);
+            std::this_thread::sleep_until(limite - kMargenDemora);
+            while (std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+            const auto esperado =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - llegada);
             std::lock_guard l(mu);
             demoraServida += esperado;
         }
