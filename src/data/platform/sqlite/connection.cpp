@@ -197,7 +197,8 @@ void ConexionSqlite::Fallar() {
 
 sqlite3_stmt* ConexionSqlite::Preparar(const std::string& sql) {
     if (auto i = preparadas_.find(sql); i != preparadas_.end()) {
-        sqlite3_stmt* s = i->second;
+        sqlite3_stmt* s = i->second->second;
+        usoPreparadas_.erase(i->second);
         preparadas_.erase(i);
         return s;
     }
@@ -223,12 +224,22 @@ void ConexionSqlite::Devolver(const std::string& sql, sqlite3_stmt* s) {
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    if (preparadas_.size() >= kMaxPreparadas) OlvidarPreparadas();
-    if (!preparadas_.emplace(sql, s).second) sqlite3_finalize(s);
+    if (preparadas_.count(sql)) {  // the same text was running twice at once
+        sqlite3_finalize(s);
+        return;
+    }
+    if (preparadas_.size() >= kMaxPreparadas) {
+        sqlite3_finalize(usoPreparadas_.back().second);
+        preparadas_.erase(usoPreparadas_.back().first);
+        usoPreparadas_.pop_back();
+    }
+    usoPreparadas_.emplace_front(sql, s);
+    preparadas_.emplace(sql, usoPreparadas_.begin());
 }
 
 void ConexionSqlite::OlvidarPreparadas() {
-    for (auto& [sql, s] : preparadas_) sqlite3_finalize(s);
+    for (auto& [sql, s] : usoPreparadas_) sqlite3_finalize(s);
+    usoPreparadas_.clear();
     preparadas_.clear();
 }
 

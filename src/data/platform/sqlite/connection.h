@@ -1,6 +1,7 @@
 #pragma once
 // The embedded provider: one SQLite file per database in the data folder (see provider.h).
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -81,8 +82,11 @@ private:
     int tiempoComando_ = 30;
     // The program repeats a few texts all the time (settings read per voucher, the same lookup
     // twice): keeping their translation and their compiled statement saves most of the cost
-    // of running them. Both are bounded and start over when full.
-    std::unordered_map<std::string, sqlite3_stmt*> preparadas_;
+    // of running them. Idle statements are kept most recently used first, the oldest dropped
+    // when the list is full; translations start over when full.
+    using Preparada = std::pair<std::string, sqlite3_stmt*>;
+    std::list<Preparada> usoPreparadas_;
+    std::unordered_map<std::string, std::list<Preparada>::iterator> preparadas_;
     std::unordered_map<std::string, std::vector<Sentencia>> traducciones_;
 };
 
