@@ -39,6 +39,7 @@ QLineEdit* Caja(QWidget* padre, const acceso::CajaTexto& c) {
     e->setObjectName(Q(c.Name));
     e->setToolTip(Q(c.ToolTipText));
     e->setText(Q(c.Text));
+    e->setCursorPosition(0);  // a hint longer than the box shows its beginning
     e->setMinimumWidth(220);
     return e;
 }
@@ -273,13 +274,17 @@ void frmAcceso::Volcar() {
     volcando_ = true;
     for (acceso::CajaTexto* c : {&m_.TxtUserId, &m_.TxtUserPassword, &m_.TxtDbName, &m_.TxtServidor, &m_.TxtPuerto}) {
         QLineEdit* e = CajaDe(*c);
-        if (e->text().toStdString() != c->Text) e->setText(Q(c->Text));
+        if (e->text().toStdString() != c->Text) {
+            e->setText(Q(c->Text));
+            if (!e->hasFocus()) e->setCursorPosition(0);
+        }
         QPalette p = e->palette();
         p.setColor(QPalette::Text, c->ForeColor == acceso::kColorSistema ? palette().color(QPalette::Text)
                                                                          : ColorDe(c->ForeColor));
         e->setPalette(p);
         if (c->SeleccionPendiente) {
-            e->setSelection(c->SelStart, c->SelLength);
+            // Selected backwards: the cursor stays at the start, so a long hint shows its beginning.
+            e->setSelection(c->SelStart + c->SelLength, -c->SelLength);
             c->SeleccionPendiente = false;
         }
     }
