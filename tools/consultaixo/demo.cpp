@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/generales.h"
+#if IXO_DEMO_BASES
+#include "app/acceso/bases_txt.h"
+#endif
 #include "data/esquema/base_sqlite.h"
 #include "data/esquema/esquema.h"
 
@@ -131,6 +134,7 @@ public:
         Bases();
         Fixture();
         Entorno();
+        Registro();
     }
 
 private:
@@ -489,6 +493,16 @@ private:
           << "export CONSULTAIXO_DEMO_PUERTO=" << op_.puerto << "\n";
         if (!o.flush()) throw std::runtime_error("no se pudo escribir " + archivo.string());
         r_.creados.push_back(archivo);
+    }
+
+    // The access window, opened without a parameter string, lists the demo's connection.
+    void Registro() {
+#if IXO_DEMO_BASES
+        const fs::path archivo = r_.carpeta / acceso::kArchivoBases;
+        acceso::AgregarRegistro(archivo, {std::string("SQLITE / ") + kBaseDemo, kBaseDemo, kUsuarioAdministrador,
+                                          Generales().Codificar(kClaveAdministrador), "SQLITE"});
+        r_.creados.push_back(archivo);
+#endif
     }
 
     const OpcionesDemo& op_;

@@ -9,6 +9,8 @@
 //   DIR/fixture.json                the simulator's vouchers: a few hundred, some of them already
 //                                   recorded in DEMO.sqlite and some not
 //   DIR/entorno.sh                  the environment variables and parameter string of the demo
+//   DIR/BASES.TXT                   the demo's connection, registered ("SQLITE / DEMO") for the
+//                                   access window
 //
 // The company's configuration points at the loopback simulator in homologation mode on the
 // port given. A folder that is not empty is refused; a failure removes whatever was created.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -153,6 +154,9 @@ TEST_F(Capturas, VentanaPrincipalPanelDeConstatacionYAcceso) {
     acceso.show();
     QApplication::setActiveWindow(&acceso);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&acceso));
+    auto* bases = Control<QListWidget>(acceso, "lstBases");
+    ASSERT_EQ(bases->count(), 1);
+    EXPECT_EQ(bases->item(0)->text(), "SQLITE / DEMO");
     GuardarCaptura(&acceso, "acceso");
 }
 
