@@ -164,6 +164,72 @@ TEST_F(Grabacion, CuentasDeVentasYClienteSinComillas) {
     EXPECT_EQ(*f[2][2], "100.00");
 }
 
+// AFIP gives a dollar voucher's amounts in dollars, with its rate. The electronic-voucher row
+// keeps AFIP's figures; the entry, in pesos at rate 1, carries them converted to the cent, and
+// stays balanced where converting each line on its own would be a cent out.
+TEST_F(Grabacion, ComprobanteEnDolaresSeAsientaEnPesos) {
+    struct Caso {
+        const char* total;
+        const char* neto;
+        const char* iva;
+        const char* cotizacion;
+        const char* pesosTotal;
+        const char* pesosIva;
+        const char* pesosNeto;
+    } casos[] = {
+        {"121.04", "100.03", "21.01", "872.5", "105607.40", "18331.23", "87276.17"},  // 87276.175 alone: .18
+        {"178.37", "146.39", "21.52", "872.50", "155627.83", "18776.20", "127725.28"},  // taxes keep their gap
+        {"1000", "1000", "0", "1.234567", "1234.57", "0.00", "1234.57"},
+    };
+    int numero = 20;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.total);
+        base->Ejecutar("DELETE FROM MV_ASIENTOS");
+        base->Ejecutar("DELETE FROM MV_CPTE_ELECTRONICOS");
+        ++numero;
+        auto cpte = Cpte(1, numero, 1, "7400000000" + std::to_string(1000 + numero), c.total, c.neto, c.iva);
+        cpte.Moneda = "DOL";
+        cpte.Cotizacion = c.cotizacion;
+        afip->Agregar(1, cpte);
+        ConsultarYElegir(*this, *frm, 0, "1", std::to_string(numero), "A");
+        EXPECT_EQ(frm->lvDatos[0].SubItem(4), c.total) << "the list shows AFIP's figures";
+        ASSERT_EQ(frm->CmdAgregar_Click(), ResultadoGrabacion::Grabado);
+        EXPECT_EQ(base->Valor("SELECT printf('%.2f', Imp_Total) FROM MV_CPTE_ELECTRONICOS"),
+                  Moneda::Parse(c.total)->Texto(2));
+        auto f = base->Filas(
+            "SELECT printf('%.2f', Importe), printf('%.2f', CABIMPORTE), Moneda, printf('%.2f', Cotizacion), "
+            "printf('%.2f', LIVA_TOTAL), printf('%.2f', LIVA_IMPNETOGRAV), printf('%.2f', LIVA_ImpIVA) "
+            "FROM MV_ASIENTOS ORDER BY Secuencia");
+        ASSERT_EQ(f.size(), 3u);
+        EXPECT_EQ((std::vector<std::string>{*f[0][0], *f[1][0], *f[2][0]}),
+                  (std::vector<std::string>{c.pesosTotal, c.pesosIva, c.pesosNeto}));
+        for (const auto& l : f) {
+            EXPECT_EQ(*l[1], c.pesosTotal);
+            EXPECT_EQ(*l[2], "   1");
+            EXPECT_EQ(*l[3], "1.00");
+        }
+        EXPECT_EQ((std::vector<std::string>{*f[0][4], *f[0][5], *f[0][6]}),
+                  (std::vector<std::string>{c.pesosTotal, c.pesosNeto, c.pesosIva}));
+    }
+}
+
+// Without a usable rate the voucher is not recorded at all, and the operator is told why.
+TEST_F(Grabacion, ComprobanteEnDolaresSinCotizacionNoSeGraba) {
+    for (const char* cotizacion : {"", "0", "abc"}) {
+        SCOPED_TRACE(cotizacion);
+        auto cpte = Cpte(1, 30, 1, "74000000000030", "121", "100", "21");
+        cpte.Moneda = "DOL";
+        cpte.Cotizacion = cotizacion;
+        afip->Agregar(1, cpte);
+        ConsultarYElegir(*this, *frm, 0, "1", "30", "A");
+        dlg.Responder(vbOK, "AFIP no informó su cotización");
+        EXPECT_EQ(frm->CmdAgregar_Click(), ResultadoGrabacion::Error);
+        EXPECT_TRUE(dlg.GuionAgotado());
+        EXPECT_EQ(base->Contar("MV_CPTE_ELECTRONICOS"), 0);
+        EXPECT_EQ(base->Contar("MV_ASIENTOS"), 0);
+    }
+}
+
 TEST_F(Grabacion, AsientoExistenteSoloRecibeElCAE) {
     afip->Agregar(6, Cpte(7, 53, 6, "71000000000053", "121", "100", "21"));
     base->Ejecutar("INSERT INTO MV_ASIENTOS (MES_OPERATIVO, Periodo, tc, Sucursal, Numero, letra, Tipo_Reg, Secuencia,"

@@ -1,7 +1,9 @@
 #include "ui/query/logica/frm_consulta_ixo.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "afip/listas.h"
 #include "afip/tablas.h"
@@ -92,6 +94,56 @@ std::string FormatoCeros(const std::string& t, int ancho) {
 std::string TextoDoble(Moneda m) { return Variant(m.ComoDouble()).Texto(); }
 
 Moneda Importe(const std::string& t) { return Generales().TextoAImporte(t); }
+
+// AFIP's exchange rate ("872.5", at most six decimals) in millionths; nothing when it is not a
+// positive number.
+std::optional<std::int64_t> CotizacionMillonesimas(std::string t) {
+    t = Recortar(t);
+    std::int64_t entero = 0, fraccion = 0;
+    int decimales = 0;
+    bool punto = false, digitos = false;
+    for (char c : t) {
+        if (c == '.' || c == ',') {
+            if (punto) return std::nullopt;
+            punto = true;
+        } else if (c >= '0' && c <= '9') {
+            digitos = true;
+            if (!punto) {
+                if (entero > 1'000'000'000) return std::nullopt;
+                entero = entero * 10 + (c - '0');
+            } else if (decimales < 6) {
+                fraccion = fraccion * 10 + (c - '0');
+                ++decimales;
+            } else if (c != '0') {
+                return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    for (; decimales < 6; ++decimales) fraccion *= 10;
+    const std::int64_t r = entero * 1'000'000 + fraccion;
+    if (!digitos || r <= 0) return std::nullopt;
+    return r;
+}
+
+// An amount of the voucher's currency in pesos at that rate, rounded to the cent (halves away
+// from zero). The product of two 64-bit fixed-point numbers needs 128 bits to stay exact.
+Moneda EnPesos(Moneda m, std::int64_t millonesimas) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef __int128 Entero128;
+    const Entero128 p = static_cast<Entero128>(m.Diezmilesimos()) * millonesimas;  // 1e-10 units
+    const Entero128 kCentavo = 100'000'000;                                        // 1e-10 -> 1e-2
+    const Entero128 c = (p >= 0 ? p + kCentavo / 2 : p - kCentavo / 2) / kCentavo;
+    if (c > INT64_MAX / 100 || c < INT64_MIN / 100) throw ErrorEjecucion(6, "Desbordamiento");
+    return Moneda::DesdeDiezmilesimos(static_cast<std::int64_t>(c) * 100);
+#else
+    const long double c = std::round(static_cast<long double>(m.Diezmilesimos()) * millonesimas / 1e8L);
+    if (c > static_cast<long double>(INT64_MAX / 100) || c < static_cast<long double>(INT64_MIN / 100))
+        throw ErrorEjecucion(6, "Desbordamiento");
+    return Moneda::DesdeDiezmilesimos(static_cast<std::int64_t>(c) * 100);
+#endif
+}
 
 // Text inside a quoted literal: an apostrophe can no longer end it early.
 std::string Literal(const std::string& v) { return "'" + DentroDeComillas(v) + "'"; }
@@ -349,6 +401,7 @@ void FrmConsultaIxo::AgregarFila(const CpteConsultado& cpte, const std::string& 
 
     celda(11) = cpte.concepto;
     celda(12) = cpte.Moneda;
+    lvDatos[n].Cotizacion = cpte.Cotizacion;
     celda(13) = cpte.vencimiento;
     celda(14) = cpte.DocTipo;
     celda(15) = cpte.exento;
@@ -372,6 +425,7 @@ void FrmConsultaIxo::Inicializar() {
     for (std::string* l : {&lbCAE, &lbFecha, &lbIVA, &lbNeto, &lbTotal, &lbTributos, &lbVencimiento, &lblconcepto,
                            &lblmoneda, &lbIdentificador, &lblExento, &lbltipocpte, &lblTipoDoc, &lblcliente})
         l->clear();
+    cotizacion_.clear();
 }
 
 void FrmConsultaIxo::lvDatos_ItemClick(std::size_t fila) {
@@ -395,6 +449,7 @@ void FrmConsultaIxo::lvDatos_ItemClick(std::size_t fila) {
     lbVencimiento = f.SubItem(13);
     lblconcepto = f.SubItem(11);
     lblmoneda = f.SubItem(12);
+    cotizacion_ = f.Cotizacion;
     lbIdentificador = f.SubItem(8);
     lblExento = f.SubItem(15);
     lbltipocpte = f.SubItem(16);
@@ -577,6 +632,24 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
         const auto fecha = FechaHora::Parse(F);
         if (!fecha || !fecha->Valida()) throw ErrorEjecucion(nro_error::TipoNoCoincide, "No coinciden los tipos");
         const std::string cae = lbCAE;
+        // AFIP states the amounts in the voucher's currency, and the electronic-voucher row keeps
+        // them so. The entry is in pesos (currency "   1" at rate 1): a voucher in another
+        // currency is booked at the rate AFIP authorised it with, not as if its figures were pesos.
+        std::string TOTa = TOT, NETa = NET;
+        Moneda totalA = total, netoA = neto, ivaA = IVA;
+        if (const std::string moneda = texto::Mayusculas(Recortar(lblmoneda)); !moneda.empty() && moneda != "PES") {
+            const auto cotizacion = CotizacionMillonesimas(cotizacion_);
+            if (!cotizacion)
+                return fallo("No se grabó el comprobante " + lbNumero + ": está en moneda " + moneda +
+                             " y AFIP no informó su cotización.");
+            totalA = EnPesos(total, *cotizacion);
+            ivaA = EnPesos(IVA, *cotizacion);
+            // The voucher's own gap between total and VAT plus net (its taxes and exempt amount)
+            // is converted once, so a voucher whose figures add up gives an entry that does too.
+            netoA = totalA - ivaA - EnPesos(total - neto - IVA, *cotizacion);
+            TOTa = totalA.Texto(2);
+            NETa = netoA.Texto(2);
+        }
         auto entero = [](const std::string& t) {  // bare numbers of the statement
             return std::to_string(Redondear<std::int64_t>(Generales().TextoAImporte(t).ComoDouble()));
         };
@@ -663,8 +736,8 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
             const std::string ahora = FormatearFecha(FechaHora::Ahora(), FormatoFechaHora());
             const std::string uno = g.AlinearDerecha("1", 4);
             const std::string caja = g.AlinearDerecha(Recortar(gCaja), 4);
-            const std::string sgTotal = (credito ? -total : total).Texto(4), sgNeto = (credito ? -neto : neto).Texto(4),
-                              sgIva = (credito ? -IVA : IVA).Texto(4);
+            const std::string sgTotal = (credito ? -totalA : totalA).Texto(4), sgNeto = (credito ? -netoA : netoA).Texto(4),
+                              sgIva = (credito ? -ivaA : ivaA).Texto(4);
             const std::string numeroE = std::to_string(E);
             const std::string S4 = Ceros(std::stoll(PV), 4), N8 = Ceros(std::stoll(NUM), 8);
             auto campo = [](const char* nombreCampo, std::string valor, const char* delim) {
@@ -682,7 +755,7 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
                 campo("Sucursal", S4, "'");
                 campo("Numero", N8, "'");
                 campo("letra", L, "'");
-                campo("CABIMPORTE", TOT, "@");
+                campo("CABIMPORTE", TOTa, "@");
                 campo("Tipo_Reg", "", "'");
                 campo("Cuenta", Recortar(C), "'");
                 campo("Secuencia", "1", "@");
@@ -705,7 +778,7 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
                                       "LIVA_RET_PERC"})
                     campo(c, "0", "@");
                 campo("[DEBE-HABER]", DH, "'");
-                campo("Importe", TOT, "@");
+                campo("Importe", TOTa, "@");
                 campo("Moneda", uno, "'");
                 campo("Cotizacion", "1", "@");
                 campo("idcajas", caja, "'");
@@ -722,7 +795,7 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
             for (int secuencia = 2; secuencia <= 3; ++secuencia) {
                 std::string cuenta = secuencia == 2 ? ivari : repuestos;
                 if (cuenta.empty()) cuenta = secuencia == 2 ? "21201" : "43101";
-                const std::string importe = cuenta == "21201" ? IVA.Texto(4) : NET;
+                const std::string importe = cuenta == "21201" ? ivaA.Texto(4) : NETa;
                 gCampos().clear();
                 campo("Cuenta", cuenta, "'");
                 campo("Secuencia", std::to_string(secuencia), "@");
@@ -738,7 +811,7 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
                 campo("Importe", importe, "@");
                 campo("Moneda", uno, "'");
                 campo("Cotizacion", "1", "@");
-                campo("CABIMPORTE", TOT, "@");
+                campo("CABIMPORTE", TOTa, "@");
                 campo("Periodo", std::to_string(gPeriodo), "'");
                 campo("Tipo_Reg", "", "'");
                 campo("FechaSubDiario", fechaTexto, "'");

@@ -30,6 +30,7 @@ struct FilaLista {
     std::array<std::string, kColumnas> Celdas;
     bool Rojo = false;     // every cell painted pure red (colour 255)
     bool Negrita = false;  // every cell bold (the totals row)
+    std::string Cotizacion;  // AFIP's exchange rate of the voucher (not shown): books it in pesos
     const std::string& Texto() const { return Celdas[0]; }
     const std::string& SubItem(int k) const { return Celdas.at(static_cast<std::size_t>(k)); }
 };
@@ -163,6 +164,7 @@ private:
     bool detenido_ = false;
     Moneda sTotal_, sNeto_, sIva_, sTributos_, sExento_;
     std::vector<ResultadoFila> resultadosTodas_;
+    std::string cotizacion_;  // of the row in the detail frame
 };
 
 // The next free entry number of the month, period and record type; 0 after a failure the

@@ -12,6 +12,7 @@ namespace ixo::consulta {
 struct CpteConsultado {
     std::string Cae, fecha, Moneda, DocTipo, DocNro, iva1_importe, tributo1_importe, iva, total, vencimiento,
         tributos, neto, exento, CpteDesde, PtoVta, CpteTipo, concepto;
+    std::string Cotizacion;  // MonCotiz, the rate of the voucher's currency
 };
 
 class ServicioAfip {

@@ -16,6 +16,7 @@ CpteConsultado Copiar(const afip::ResCpteElectronicoConsulta& r) {
     c.Cae = r.Cae;
     c.fecha = r.fecha;
     c.Moneda = r.Moneda;
+    c.Cotizacion = r.Cotizacion;
     c.DocTipo = r.DocTipo;
     c.DocNro = r.DocNro;
     c.iva1_importe = r.iva1_importe;
