@@ -39,8 +39,6 @@
 #include "ui/query/frm_consulta_ixo_qt.h"
 #endif
 
-extern char** environ;
-
 namespace {
 
 using namespace ixo;
@@ -50,32 +48,8 @@ bench::EntornoDemo* gEntorno = nullptr;
 std::string gPrograma;  // this benchmark's own path, for the window's child process
 std::map<std::string, double> gMs;
 
-pid_t Lanzar(const std::vector<std::string>& args, const std::vector<std::string>& entornoExtra = {}) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const auto& e : entornoExtra) env.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&acciones);
-    if (r != 0) throw std::runtime_error("no se pudo lanzar " + args[0]);
-    return pid;
-}
-
-int Esperar(pid_t pid) {
-    int estado = 0;
-    waitpid(pid, &estado, 0);
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-}
+using bench::Esperar;
+using bench::Lanzar;
 
 std::vector<std::string> OrdenConsulta() {
     return {IXO_CONSULTAIXO, "--parametros", gEntorno->demo.parametros, "consultar", "--tc", "FC", "--sucursal", "7",

@@ -12,10 +12,6 @@
 //   bench_app --comprobantes=500     the full case (also IXO_BENCH_COMPROBANTES=500)
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <curl/curl.h>
 
 #include <chrono>
@@ -30,8 +26,6 @@
 #include "data/ventanas_datos.h"
 #include "entorno_demo.h"
 #include "ui/query/logica/frm_consulta_ixo.h"
-
-extern char** environ;
 
 namespace {
 
@@ -173,24 +167,6 @@ void BM_IdaYVueltaDesnuda(benchmark::State& st) {
 }
 
 #ifdef IXO_CONSULTAIXO
-// Runs the headless tool to the end, its output thrown away; its exit status.
-int CorrerHerramienta(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acciones);
-    if (r != 0) return -1;
-    int estado = 0;
-    waitpid(pid, &estado, 0);
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-}
-
 // `consultaixo consultar` over the invoices A 0010-1..N (none recorded), launch to exit.
 void BM_ConsultaRangoHerramienta(benchmark::State& st) {
     auto& sim = *gEstado->entorno.sim;
@@ -201,7 +177,7 @@ void BM_ConsultaRangoHerramienta(benchmark::State& st) {
         sim.FijarDemora(0, {{"wsfe", demora}});
         sim.OlvidarPedidos();
         const auto t0 = std::chrono::steady_clock::now();
-        const int r = CorrerHerramienta(orden);
+        const int r = bench::Esperar(bench::Lanzar(orden));
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (demora) gSegundos["herramienta_demora_servida"] = std::chrono::duration<double>(sim.DemoraServida()).count();
         sim.FijarDemora(0);

@@ -10,7 +10,14 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
+
+extern char** environ;
 
 #include "data/esquema/base_sqlite.h"
 #include "demo.h"
@@ -19,6 +26,36 @@
 namespace ixo::bench {
 
 namespace fs = std::filesystem;
+
+// Starts a program with its output thrown away, in this environment plus `entornoExtra`
+// ("NAME=value" items).
+inline pid_t Lanzar(const std::vector<std::string>& args, const std::vector<std::string>& entornoExtra = {}) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const auto& e : entornoExtra) env.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int r = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&acciones);
+    if (r != 0) throw std::runtime_error("no se pudo lanzar " + args[0]);
+    return pid;
+}
+
+// The program's exit status (-1 when it did not exit normally).
+inline int Esperar(pid_t pid) {
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
 
 struct EntornoDemo {
     fs::path carpeta;
