@@ -217,7 +217,7 @@ sqlite3_stmt* ConexionSqlite::Preparar(const std::string& sql) {
 
 void ConexionSqlite::Devolver(const std::string& sql, sqlite3_stmt* s) {
     if (!s) return;
-    // A statement handed out after the connection closed, or one that failed to reset, is not kept.
+    // A statement of a connection since closed (or opened again) is not kept.
     if (!db_ || sqlite3_db_handle(s) != db_) {
         sqlite3_finalize(s);
         return;
