@@ -9,6 +9,8 @@
 // (Conectar to the same address, Dummy, CompConsultar). A ratio of 1.10 is 10 % over.
 #include <benchmark/benchmark.h>
 
+#include "../comprobantes.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -184,15 +186,8 @@ BENCHMARK(BM_ClienteIngenuo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseM
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const char* n = std::getenv("IXO_BENCH_COMPROBANTES")) gComprobantes = std::max(1, std::atoi(n));
-    std::vector<char*> resto;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--comprobantes=", 0) == 0) gComprobantes = std::max(1, std::atoi(a.c_str() + 15));
-        else resto.push_back(argv[i]);
-    }
-    int n = static_cast<int>(resto.size());
-    benchmark::Initialize(&n, resto.data());
+    gComprobantes = ixo::bench::LeerComprobantes(argc, argv, gComprobantes);
+    benchmark::Initialize(&argc, argv);
     E();  // PKI, simulator and ticket before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

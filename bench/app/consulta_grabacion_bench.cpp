@@ -12,6 +12,8 @@
 //   bench_app --comprobantes=500     the full case (also IXO_BENCH_COMPROBANTES=500)
 #include <benchmark/benchmark.h>
 
+#include "../comprobantes.h"
+
 #include <curl/curl.h>
 
 #include <chrono>
@@ -262,15 +264,8 @@ BENCHMARK(BM_GrabarCon10000Asientos)->Iterations(1)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const char* n = std::getenv("IXO_BENCH_COMPROBANTES")) gComprobantes = std::max(1, std::atoi(n));
-    std::vector<char*> resto;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--comprobantes=", 0) == 0) gComprobantes = std::max(1, std::atoi(a.c_str() + 15));
-        else resto.push_back(argv[i]);
-    }
-    int n = static_cast<int>(resto.size());
-    benchmark::Initialize(&n, resto.data());
+    gComprobantes = ixo::bench::LeerComprobantes(argc, argv, gComprobantes);
+    benchmark::Initialize(&argc, argv);
     try {
         gEstado = new Estado;
     } catch (const std::exception& e) {
