@@ -284,7 +284,8 @@ int main(int argc, char** argv) {
         if (gSegundos[clave] > 0) std::cout << " (el simulador sirvio " << gSegundos[clave] << " s de demora)";
         std::cout << "\n";
     };
-    std::cout << "  Consulta del rango, " << kDemoraMs << " ms por pedido, ticket en cache; limite " << limite << " s:\n";
+    if (gSegundos.count("desnuda") || gSegundos.count("herramienta") || gSegundos.count("consulta"))
+        std::cout << "  Consulta del rango, " << kDemoraMs << " ms por pedido, ticket en cache; limite " << limite << " s:\n";
     if (gSegundos.count("desnuda")) {
         std::cout << "    idas y vueltas desnudas (libcurl, los mismos pedidos): " << gSegundos["desnuda"] << " s, "
                   << gSegundos["desnuda"] / limite << " x el limite";
