@@ -27,7 +27,7 @@
 #include "common/texto.h"
 #include "data/ventanas_datos.h"
 #include "entorno_demo.h"
-#include "ui/query/logica/frm_consulta_ixo.h"
+#include "app/consulta/frm_consulta_ixo.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "common/dialogos.h"
 #include "common/generales.h"
 #include "common/proceso.h"
-#include "common/servicios/configuracion.h"
+#include "servicios/configuracion.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
 

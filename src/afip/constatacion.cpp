@@ -8,7 +8,7 @@
 #include "afip/ws/fabrica.h"
 #include "common/aviso_error.h"
 #include "common/dialogos.h"
-#include "common/servicios/configuracion.h"
+#include "servicios/configuracion.h"
 #include "common/texto.h"
 #include "common/variant.h"
 

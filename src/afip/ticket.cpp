@@ -16,7 +16,7 @@
 
 #include "common/dialogos.h"
 #include "common/proceso.h"
-#include "common/servicios/configuracion.h"
+#include "servicios/configuracion.h"
 #include "common/texto.h"
 
 namespace ixo::afip {

@@ -37,7 +37,7 @@
 #include "salida.h"
 #include "simulador.h"
 #if IXO_CON_CONSULTA
-#include "ui/query/logica/frm_consulta_ixo.h"
+#include "app/consulta/frm_consulta_ixo.h"
 #endif
 
 namespace {

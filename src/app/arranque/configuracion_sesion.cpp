@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/errores.h"
-#include "common/servicios/configuracion.h"
+#include "servicios/configuracion.h"
 #include "common/sesion.h"
 #include "common/texto.h"
 #include "data/db_dll.h"

@@ -5,7 +5,7 @@
 #include "common/errores.h"
 #include "common/generales.h"
 #include "common/proceso.h"
-#include "common/servicios/sentencias.h"
+#include "servicios/sentencias.h"
 #include "common/sesion.h"
 #include "common/texto.h"
 #include "data/db_dll.h"

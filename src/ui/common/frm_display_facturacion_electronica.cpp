@@ -10,7 +10,7 @@
 #include "common/generales.h"
 #include "common/texto.h"
 #ifdef IXO_CON_CONFIGURACION
-#include "common/servicios/configuracion.h"
+#include "servicios/configuracion.h"
 #endif
 
 namespace ixo::ui {

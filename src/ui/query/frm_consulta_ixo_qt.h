@@ -1,7 +1,7 @@
 #pragma once
 // FrmConsultaIxo on Qt: the main window "Consultar Facturas Electronicas". Its widgets carry the
 // control names of the window (object names) and are bound to the logic in
-// ui/query/logica/frm_consulta_ixo.h, which holds every rule; this class only copies values
+// app/consulta/frm_consulta_ixo.h, which holds every rule; this class only copies values
 // between the widgets and that object and forwards events.
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +10,7 @@
 #include <map>
 
 #include "common/entrada_datos.h"
-#include "ui/query/logica/frm_consulta_ixo.h"
+#include "app/consulta/frm_consulta_ixo.h"
 
 class QCheckBox;
 class QComboBox;

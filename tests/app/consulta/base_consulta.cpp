@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/servicios/sentencias.h"
+#include "servicios/sentencias.h"
 #include "common/sesion.h"
 #include "data/db_dll.h"
 

@@ -14,8 +14,8 @@
 #include "carpeta_temporal.h"
 #include "dialogos_guionados.h"
 #include "empresa_fixture.h"
-#include "ui/query/logica/frm_consulta_ixo.h"
-#include "ui/query/logica/servicio_afip.h"
+#include "app/consulta/frm_consulta_ixo.h"
+#include "app/consulta/servicio_afip.h"
 
 namespace ixo::test {
 

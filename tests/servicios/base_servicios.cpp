@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "common/sesion.h"
-#include "common/servicios/sentencias.h"
+#include "servicios/sentencias.h"
 #include "data/platform/connection.h"
 #include "data/db_dll.h"
 

@@ -1,4 +1,4 @@
-#include "common/servicios/sentencias.h"
+#include "servicios/sentencias.h"
 
 #include "common/generales.h"
 #include "common/texto.h"

@@ -1,4 +1,4 @@
-#include "ui/query/logica/frm_consulta_ixo.h"
+#include "app/consulta/frm_consulta_ixo.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,14 +11,14 @@
 #include "common/dialogos.h"
 #include "common/errores.h"
 #include "common/generales.h"
-#include "common/servicios/clientes.h"
-#include "common/servicios/configuracion.h"
-#include "common/servicios/fechas.h"
-#include "common/servicios/sentencias.h"
+#include "servicios/clientes.h"
+#include "servicios/configuracion.h"
+#include "servicios/fechas.h"
+#include "servicios/sentencias.h"
 #include "common/sesion.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
-#include "ui/query/logica/servicio_afip.h"
+#include "app/consulta/servicio_afip.h"
 
 namespace ixo::consulta {
 

@@ -1,10 +1,10 @@
-#include "common/servicios/configuracion.h"
+#include "servicios/configuracion.h"
 
 #include "common/aviso_error.h"
 #include "common/dialogos.h"
 #include "common/generales.h"
 #include "common/sesion.h"
-#include "common/servicios/sentencias.h"
+#include "servicios/sentencias.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
 

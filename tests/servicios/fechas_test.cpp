@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base_servicios.h"
-#include "common/servicios/fechas.h"
+#include "servicios/fechas.h"
 #include "common/sesion.h"
 
 namespace ixo {

@@ -6,8 +6,8 @@
 #include "common/equipo.h"
 #include "common/proceso.h"
 #include "common/sesion.h"
-#include "common/servicios/error_aux.h"
-#include "common/servicios/transacciones.h"
+#include "servicios/error_aux.h"
+#include "servicios/transacciones.h"
 #include "common/variant.h"
 #include "data/db_dll.h"
 

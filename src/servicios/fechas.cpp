@@ -1,9 +1,9 @@
-#include "common/servicios/fechas.h"
+#include "servicios/fechas.h"
 
 #include <cstdio>
 
 #include "common/errores.h"
-#include "common/servicios/configuracion.h"
+#include "servicios/configuracion.h"
 #include "common/sesion.h"
 #include "data/db_dll.h"
 

@@ -1,10 +1,10 @@
-#include "common/servicios/error_aux.h"
+#include "servicios/error_aux.h"
 
 #include "common/equipo.h"
 #include "common/errores.h"
 #include "common/generales.h"
 #include "common/proceso.h"
-#include "common/servicios/fechas.h"
+#include "servicios/fechas.h"
 #include "common/sesion.h"
 #include "data/db_dll.h"
 

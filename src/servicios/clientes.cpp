@@ -1,9 +1,9 @@
-#include "common/servicios/clientes.h"
+#include "servicios/clientes.h"
 
 #include "common/aviso_error.h"
 #include "common/errores.h"
 #include "common/generales.h"
-#include "common/servicios/sentencias.h"
+#include "servicios/sentencias.h"
 #include "common/sesion.h"
 #include "common/texto.h"
 

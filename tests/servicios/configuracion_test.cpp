@@ -4,7 +4,7 @@
 #include "base_servicios.h"
 #include "common/dialogos.h"
 #include "common/sesion.h"
-#include "common/servicios/configuracion.h"
+#include "servicios/configuracion.h"
 #include "data/db_dll.h"
 
 namespace ixo {

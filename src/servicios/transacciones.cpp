@@ -1,9 +1,9 @@
-#include "common/servicios/transacciones.h"
+#include "servicios/transacciones.h"
 
 #include "common/aviso_error.h"
 #include "common/dialogos.h"
 #include "common/errores.h"
-#include "common/servicios/error_aux.h"
+#include "servicios/error_aux.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
 

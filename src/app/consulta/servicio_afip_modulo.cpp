@@ -1,5 +1,5 @@
 // The AFIP module procedures behind the window's interface.
-#include "ui/query/logica/servicio_afip.h"
+#include "app/consulta/servicio_afip.h"
 
 #if IXO_MODULO_AFIP
 #include "afip/consulta.h"

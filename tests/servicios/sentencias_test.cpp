@@ -1,7 +1,7 @@
 // Statement helpers: the column list, INSERT/UPDATE texts and the Oracle "top" adaptation.
 #include <gtest/gtest.h>
 
-#include "common/servicios/sentencias.h"
+#include "servicios/sentencias.h"
 #include "data/db_dll.h"
 
 namespace ixo {

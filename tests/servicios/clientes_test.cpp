@@ -3,7 +3,7 @@
 
 #include "base_servicios.h"
 #include "common/dialogos.h"
-#include "common/servicios/clientes.h"
+#include "servicios/clientes.h"
 #include "common/sesion.h"
 
 namespace ixo {

@@ -12,7 +12,7 @@
 #include "app/arranque/apariencia.h"
 #include "common/entrada_datos.h"
 #include "common/variant.h"
-#include "ui/query/logica/servicio_afip.h"
+#include "app/consulta/servicio_afip.h"
 
 namespace ixo::consulta {
 

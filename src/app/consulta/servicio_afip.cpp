@@ -1,4 +1,4 @@
-#include "ui/query/logica/servicio_afip.h"
+#include "app/consulta/servicio_afip.h"
 
 namespace ixo::consulta {
 
