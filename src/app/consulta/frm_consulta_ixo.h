@@ -1,15 +1,20 @@
 #pragma once
 // FrmConsultaIxo without a window system: the controls of the main window as plain data and
-// its handlers (range query, voucher detail, input rules, verification panel, recording one or
-// all vouchers). The Qt window binds real widgets to this object; the headless tool drives it
-// directly. Every handler runs to completion on the calling thread.
+// its handlers. The Qt window binds real widgets to this object; the headless tool drives it
+// directly. Every handler runs to completion on the calling thread. The handlers live by
+// concern: rango.cpp (range query), detalle.cpp (voucher detail and input rules), panel.cpp
+// (verification panel), grabacion.cpp (recording one voucher) with numeracion.cpp (entry
+// numbers); this object's own file holds the load and the recording buttons.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/arranque/apariencia.h"
+#include "app/consulta/comprobante.h"
+#include "app/consulta/grabacion.h"
 #include "common/entrada_datos.h"
 #include "common/variant.h"
 #include "app/consulta/servicio_afip.h"
@@ -30,7 +35,7 @@ struct FilaLista {
     std::array<std::string, kColumnas> Celdas;
     bool Rojo = false;     // every cell painted pure red (colour 255)
     bool Negrita = false;  // every cell bold (the totals row)
-    std::string Cotizacion;  // AFIP's exchange rate of the voucher (not shown): books it in pesos
+    std::optional<Comprobante> Cpte;  // the voucher behind a voucher row, typed: what recording books
     const std::string& Texto() const { return Celdas[0]; }
     const std::string& SubItem(int k) const { return Celdas.at(static_cast<std::size_t>(k)); }
 };
@@ -58,14 +63,6 @@ struct CajaCampo {
 };
 
 enum class ColorPanel { FondoBoton, VerdeClaro, RojoClaro };
-
-enum class ResultadoGrabacion {
-    NadaSeleccionado,  // no voucher on screen
-    Grabado,           // electronic-voucher row and its new entry written
-    Sellado,           // electronic-voucher row written, the existing entry stamped with the CAE
-    Error,             // nothing written (the operator saw why)
-    YaExiste,          // "Agregar todas a base": the CAE was already recorded, nothing done
-};
 
 // What the window shows, told as it changes so the screen can follow during long handlers.
 class VistaConsulta {
@@ -141,7 +138,7 @@ public:
     std::array<Moneda, 5> Sumas() const { return {sTotal_, sNeto_, sIva_, sTributos_, sExento_}; }
 
     // Entry numbering used by the recording (tests stand in for a workstation racing this one).
-    std::function<std::int32_t(const std::string& mes, const std::string& periodo)> NumeroAsiento;
+    NumeradorAsientos NumeroAsiento;
 
 private:
     struct Rango {
@@ -164,12 +161,7 @@ private:
     bool detenido_ = false;
     Moneda sTotal_, sNeto_, sIva_, sTributos_, sExento_;
     std::vector<ResultadoFila> resultadosTodas_;
-    std::string cotizacion_;  // of the row in the detail frame
+    std::optional<Comprobante> seleccion_;  // the voucher of the row in the detail frame
 };
-
-// The next free entry number of the month, period and record type; 0 after a failure the
-// operator did not retry or skip.
-std::int32_t ProximoNumeroAsiento(const std::string& MesOperativo, const std::string& Periodo,
-                                  const std::string& TipoReg = {});
 
 }  // namespace ixo::consulta

@@ -5,7 +5,7 @@
 #include "common/generales.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
-#include "app/consulta/frm_consulta_ixo.h"
+#include "app/consulta/grabacion.h"
 
 namespace ixo::consulta {
 

@@ -5,14 +5,29 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ixo::consulta {
+
+// One VAT rate and one other tax of a queried voucher (texts as AFIP writes them).
+struct IvaConsultado {
+    std::string Id, BaseImp, Importe;
+};
+struct TributoConsultado {
+    std::string Id, Desc, BaseImp, Alic, Importe;
+};
 
 // The fields of one queried voucher the window uses (texts as AFIP writes them).
 struct CpteConsultado {
     std::string Cae, fecha, Moneda, DocTipo, DocNro, iva1_importe, tributo1_importe, iva, total, vencimiento,
         tributos, neto, exento, CpteDesde, PtoVta, CpteTipo, concepto;
     std::string Cotizacion;  // MonCotiz, the rate of the voucher's currency
+    // The whole voucher, beyond the first rate and tax the list shows.
+    std::string iva1_alic;                  // the first rate's Id
+    std::string ImpTotConc;                 // non-taxed amount
+    std::string Resultado, EmisionTipo;
+    std::vector<IvaConsultado> Ivas;        // every AlicIva; empty when only the first is known
+    std::vector<TributoConsultado> Tributos;
 };
 
 class ServicioAfip {

@@ -31,6 +31,7 @@ CpteConsultado Copiar(const afip::ResCpteElectronicoConsulta& r) {
     c.PtoVta = r.PtoVta;
     c.CpteTipo = r.CpteTipo;
     c.concepto = r.concepto;
+    c.iva1_alic = r.iva1_alic;
     return c;
 }
 #endif

@@ -1,0 +1,161 @@
+// The range query: every number of one range, or two, asked of AFIP and listed with its
+// "Existe" mark, then the totals row.
+#include "app/consulta/frm_consulta_ixo.h"
+
+#include "app/consulta/formato.h"
+#include "common/dialogos.h"
+#include "common/errores.h"
+#include "common/generales.h"
+#include "common/texto.h"
+#include "afip/tablas.h"
+#include "app/consulta/servicio_afip.h"
+
+namespace ixo::consulta {
+
+using namespace interno;
+using texto::Recortar;
+
+void FrmConsultaIxo::Command1_Click() {
+    Proceso("...");
+    lvDatos.clear();
+    if (vista_) vista_->ListaVaciada();
+    sTotal_ = sNeto_ = sIva_ = sTributos_ = sExento_ = Moneda{};
+    detener_ = false;
+    detenido_ = false;
+
+    if (!ConsultarRango(1)) return;
+    if (chkIncluir1 && !ConsultarRango(2)) return;
+
+    Proceso("TOTALIZANDO");
+    FilaLista total;
+    total.Negrita = true;
+    total.Celdas[2] = "TOTAL ***";
+    total.Celdas[4] = TextoDoble(sTotal_);
+    total.Celdas[5] = TextoDoble(sNeto_);
+    total.Celdas[6] = TextoDoble(sIva_);
+    total.Celdas[7] = TextoDoble(sTributos_);
+    total.Celdas[15] = TextoDoble(sExento_);
+    lvDatos.push_back(total);
+    if (vista_) vista_->FilaAgregada(lvDatos.size() - 1);
+    Proceso("FINALIZADO.");
+}
+
+bool FrmConsultaIxo::ConsultarRango(int fila) {
+    Trampa t([](const DatosError& e) {
+        return AccionPorRespuesta(Generales().MostrarErrorRutina(e, -1, "Command1_Click"));
+    });
+    const bool primera = fila == 1;
+    const CajaCampo& cSucursal = txtFields[primera ? 0 : 7];
+    const CajaCampo& cDesde = txtFields[primera ? 1 : 6];
+    const CajaCampo& cLetra = txtFields[primera ? 2 : 5];
+    const CajaCampo& cHasta = txtFields[primera ? 3 : 4];
+    const Combo& combo = primera ? cbotc : cboTc1;
+
+    Rango r;
+    std::int32_t cantidad = 0;
+    t.Paso([&] { r.sucursal = Redondear<std::int32_t>(Importe(cSucursal.Caja.Texto).ComoDouble()); });
+    t.Paso([&] { r.tc = Recortar(texto::Izquierda(combo.Text(), 4)); });
+    t.Paso([&] { r.letra = cLetra.Caja.Texto; });
+    t.Paso([&] { r.tipoAfip = static_cast<std::int16_t>(afip::CpteAfip(r.tc, r.letra)); });
+    t.Paso([&] { r.desde = Redondear<std::int32_t>(NumeroEstricto(cDesde.Caja.Texto)); });
+    t.Paso([&] { r.hasta = Importe(cHasta.Caja.Texto).ComoDouble(); });
+    if (t.Salio()) return false;
+    if (r.hasta > 0) {
+        if (r.hasta < r.desde) {
+            dialogos().MsgBox("El número hasta no puede ser superior al número desde", vbInformation, "Aviso");
+            return false;
+        }
+        // The count is a 16-bit integer: a longer range is refused as an overflow.
+        t.Paso([&] { cantidad = Redondear<std::int16_t>(r.hasta - r.desde + 1); });
+    } else {
+        cantidad = 1;
+    }
+    if (t.Salio()) return false;
+
+    std::int32_t actual = r.desde;
+    for (std::int32_t i = 1; i <= cantidad; ++i) {
+        dialogos().DoEvents();
+        if (detener_) {
+            detenido_ = true;
+            Proceso("DETENIDO");
+            return false;
+        }
+        Proceso("CARGANDO " + std::to_string(i) + " DE " + std::to_string(cantidad));
+        bool hayError = false;
+        std::string mensaje;
+        std::optional<CpteConsultado> cpte;
+        t.Paso([&] {
+            std::string unidad;
+            cpte = Afip().ConsultarComprobanteElectronico(r.tipoAfip, r.sucursal, actual, unidad, hayError, mensaje);
+        });
+        if (t.Salio()) return false;
+        if (hayError) {
+            dialogos().MsgBox(mensaje, vbInformation, "Aviso");
+            return false;
+        }
+        t.Paso([&] {
+            if (!cpte) throw ErrorEjecucion(91, "Variable de objeto o bloque With no establecido");
+            AgregarFila(*cpte, r.tc, r.sucursal, actual, r.letra);
+        });
+        if (t.Salio()) return false;
+        // The next number follows the first-number box as it reads now.
+        t.Paso([&] { actual = Redondear<std::int32_t>(Importe(cDesde.Caja.Texto).ComoDouble() + i); });
+        if (t.Salio()) return false;
+    }
+    return true;
+}
+
+void FrmConsultaIxo::AgregarFila(const CpteConsultado& cpte, const std::string& tc, std::int32_t sucursal,
+                                 std::int32_t numeroActual, const std::string& letra) {
+    lvDatos.emplace_back();
+    const std::size_t n = lvDatos.size() - 1;
+    // The screen follows even when a step below fails and leaves the row incomplete.
+    struct Aviso {
+        VistaConsulta* v;
+        std::size_t n;
+        ~Aviso() {
+            if (v) v->FilaAgregada(n);
+        }
+    } aviso{vista_, n};
+    auto celda = [&](int k) -> std::string& { return lvDatos[n].Celdas[static_cast<std::size_t>(k)]; };
+
+    celda(0) = FormatoCeros(cpte.PtoVta, 4) + FormatoCeros(cpte.CpteDesde, 8) + letra;
+    celda(1) = afip::AfipCpte(Redondear<std::int16_t>(NumeroEstricto(cpte.CpteTipo)));
+    celda(2) = cpte.Cae;
+    celda(3) = cpte.fecha;
+    celda(4) = cpte.total;
+    celda(5) = cpte.neto;
+    celda(6) = cpte.iva1_importe;
+    celda(7) = cpte.tributo1_importe;
+    celda(8) = cpte.DocNro;
+
+    sTotal_ += Importe(cpte.total);
+    sIva_ += Importe(cpte.iva);
+    sNeto_ += Importe(cpte.neto);
+    sExento_ += Importe(cpte.exento);
+    sTributos_ += Importe(cpte.tributos);
+    lvDatos[n].Cpte = ComprobanteDeConsulta(cpte, tc, letra);
+
+    std::string codigo, nombre;
+    celda(9) = ClientePorDocumento(cpte.DocNro, codigo, nombre) ? "*" + codigo + " " + nombre : "";
+
+    celda(11) = cpte.concepto;
+    celda(12) = cpte.Moneda;
+    celda(13) = cpte.vencimiento;
+    celda(14) = cpte.DocTipo;
+    celda(15) = cpte.exento;
+    celda(16) = cpte.CpteTipo;
+
+    if (!HayFila("select * from v_mv_cpte_electronicos where idrequerimiento = " + Literal(Recortar(cpte.Cae)))) {
+        celda(10) = "NO";
+        lvDatos[n].Rojo = true;
+    } else {
+        celda(10) = "SI";
+    }
+    if (!HayFila("select * from MV_ASIENTOS where TC = " + Literal(tc) + " AND SUCURSAL=" + Literal(Ceros(sucursal, 4)) +
+                 " AND NUMERO=" + Literal(Ceros(numeroActual, 8)) + " AND LETRA=" + Literal(letra) +
+                 " AND SECUENCIA=1"))
+        celda(10) = "NO";
+}
+
+}  // namespace ixo::consulta
