@@ -229,6 +229,23 @@ std::optional<ResCpteElectronicoConsulta> ConsultarComprobanteElectronico(std::i
     campo(r.PtoVta, [&] { return std::to_string(PtoVta); });
     campo(r.CpteTipo, [&] { return TalCual(tag("CbteTipo")); });
     campo(r.concepto, [&] { return TalCual(tag("Concepto")); });
+    // The whole voucher: elements a service may leave out read as empty.
+    auto Opcional = [&](const Variant& v) { return g.CampoATexto(v); };
+    campo(r.ImpTotConc, [&] { return Opcional(tag("ImpTotConc")); });
+    campo(r.Resultado, [&] { return Opcional(tag("Resultado")); });
+    campo(r.EmisionTipo, [&] { return Opcional(tag("EmisionTipo")); });
+    t.Paso([&] {
+        for (int i = 0; !tag("Iva", "AlicIva", i, "Id").EsNull(); ++i)
+            r.Alicuotas.push_back({Opcional(tag("Iva", "AlicIva", i, "Id")), Opcional(tag("Iva", "AlicIva", i, "BaseImp")),
+                                   Opcional(tag("Iva", "AlicIva", i, "Importe"))});
+    });
+    t.Paso([&] {
+        for (int i = 0; !tag("Tributos", "Tributo", i, "Id").EsNull(); ++i)
+            r.Tributos.push_back({Opcional(tag("Tributos", "Tributo", i, "Id")), Opcional(tag("Tributos", "Tributo", i, "Desc")),
+                                  Opcional(tag("Tributos", "Tributo", i, "BaseImp")),
+                                  Opcional(tag("Tributos", "Tributo", i, "Alic")),
+                                  Opcional(tag("Tributos", "Tributo", i, "Importe"))});
+    });
     if (t.Salio()) return std::nullopt;
     return r;
 }

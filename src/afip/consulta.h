@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "afip/ws/componente.h"
 
@@ -44,6 +45,18 @@ public:
     std::string PtoVta;         // the point of sale asked for, without leading zeros
     std::string CpteTipo;       // CbteTipo
     std::string concepto;       // Concepto
+    // The whole voucher, beyond the first rates and taxes above (texts as AFIP writes them).
+    struct AlicuotaIva {
+        std::string Id, BaseImp, Importe;
+    };
+    struct Tributo {
+        std::string Id, Desc, BaseImp, Alic, Importe;
+    };
+    std::vector<AlicuotaIva> Alicuotas;  // every Iva/AlicIva
+    std::vector<Tributo> Tributos;       // every Tributos/Tributo
+    std::string ImpTotConc;             // the non-taxed amount
+    std::string Resultado;              // "A" authorised
+    std::string EmisionTipo;            // "CAE", "CAEA"
 };
 
 // Asks AFIP for the voucher of AFIP type TipoCpte, point of sale PtoVta and number Numero, with

@@ -203,6 +203,7 @@ private:
         Configurar(b, "PERIODO", "2024");
         Configurar(b, "TituloClientes", "11201");
         Configurar(b, "CuentaConsunmidorFinal", kConsumidorFinal.codigo);
+        Configurar(b, "CuentaTributosVentas", "21202");
         Configurar(b, "SS_CONFIDENCIALIDAD", "NO");
         Configurar(b, "UTILIZARFECHADIA", "NO");
         Configurar(b, "RAZONSOCIAL", "ALIMENTOS DEL PLATA S.A. (DEMO)");
@@ -239,7 +240,7 @@ private:
             {"21101", "Proveedores", true, false},
             {"212", "DEUDAS FISCALES", false, false},
             {"21201", "IVA Débito fiscal", true, false},
-            {"21202", "Percepciones de Ingresos Brutos a depositar", true, false},
+            {"21202", "Percepciones y otros tributos a depositar", true, false},
             {"21203", "Impuesto a las ganancias a pagar", true, false},
             {"213", "DEUDAS SOCIALES", false, false},
             {"21301", "Sueldos a pagar", true, false},
@@ -355,7 +356,9 @@ private:
                     }
                 }
                 const std::int64_t exento = letra == "B" && azar.Hasta(8) == 0 ? Porcentaje(neto, 150) : 0;
-                const std::int64_t total = neto + iva + trib + exento;
+                // Some invoices A also carry a non-taxed amount (freight billed at cost, say).
+                const std::int64_t noGravado = letra == "A" && !nota && !dolares && n % 7 == 0 ? Porcentaje(neto, 50) : 0;
+                const std::int64_t total = neto + iva + trib + exento + noGravado;
                 const int concepto = n % 17 == 0 ? 3 : n % 5 == 0 ? 2 : 1;
                 const std::string docNro = c->docTipoAfip == 99 ? "0" : SoloDigitos(c->documento);
                 const std::string cae = std::to_string(74100000000000LL + ++secuenciaCae * 1013LL + r.tipoAfip);
@@ -370,7 +373,7 @@ private:
                 v["DocNro"] = std::stoll(docNro);
                 v["CbteFch"] = Afip(fecha);
                 v["ImpTotal"] = Pesos(total);
-                v["ImpTotConc"] = 0;
+                v["ImpTotConc"] = Pesos(noGravado);
                 v["ImpNeto"] = Pesos(neto);
                 v["ImpOpEx"] = Pesos(exento);
                 v["ImpTrib"] = Pesos(trib);

@@ -25,6 +25,10 @@ void FrmConsultaIxo::lvDatos_ItemClick(std::size_t fila) {
     Trampa t([](const DatosError& e) {
         return AccionPorRespuesta(Generales().MostrarErrorRutina(e, -1, "lvDatos_ItemClick"));
     });
+    // Nothing of the previous row may survive a failure below: "Agregar todas a base" records
+    // whatever the button says.
+    CmdAgregarEnabled = false;
+    seleccion_.reset();
     const FilaLista& f = lvDatos[fila];
     lbNumero = f.Texto();
     if (Recortar(lbNumero).empty()) {
@@ -34,10 +38,12 @@ void FrmConsultaIxo::lvDatos_ItemClick(std::size_t fila) {
     }
     lbCAE = f.SubItem(2);
     lbFecha = f.SubItem(3);
-    lbIVA = f.SubItem(6);
+    // The list shows the first rate and the first tax; the detail shows the whole VAT and the
+    // whole other taxes, which are what recording books.
+    lbIVA = f.Cpte ? f.Cpte->Iva.Texto(2) : f.SubItem(6);
     lbNeto = f.SubItem(5);
     lbTotal = f.SubItem(4);
-    lbTributos = f.SubItem(7);
+    lbTributos = f.Cpte ? f.Cpte->Tributos.Texto(2) : f.SubItem(7);
     lbVencimiento = f.SubItem(13);
     lblconcepto = f.SubItem(11);
     lblmoneda = f.SubItem(12);

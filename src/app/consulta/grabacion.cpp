@@ -41,14 +41,17 @@ struct Cliente {
     std::string Cuenta, Nombre, Cuit, CondIva;
 };
 
-// Sales posting accounts; empty when the company has not set them.
+// The entry's accounts: sales and VAT from the sales posting settings, other taxes from the
+// configuration, each with its default when the company has not set it.
 struct CuentasVentas {
-    std::string Ventas, Iva;
+    std::string Ventas = "43101", Iva = "21201", Tributos = "21202";
 };
 
-// The amounts the entry books, in pesos.
+// The amounts the entry books, in pesos: Total = Neto + NoGravadoExento + Iva + Tributos to the
+// cent, so the entry balances and the VAT book adds up.
 struct ImportesAsiento {
-    Moneda Total, Neto, Iva;
+    Moneda Total, Neto, NoGravadoExento, Iva, Tributos;
+    Moneda Ventas() const { return Neto + NoGravadoExento; }  // the sales line
 };
 
 std::string DiaMesAnio(const std::string& aaaammdd) {
@@ -122,22 +125,25 @@ Moneda EnPesos(Moneda m, std::int64_t millonesimas) {
 #endif
 }
 
-Moneda IvaPrimeraAlicuota(const Comprobante& c) { return c.Alicuotas.empty() ? Moneda{} : c.Alicuotas.front().Importe; }
-Moneda PrimerTributo(const Comprobante& c) { return c.OtrosTributos.empty() ? Moneda{} : c.OtrosTributos.front().Importe; }
-
 // AFIP states the amounts in the voucher's currency, and the electronic-voucher row keeps them
 // so. The entry is in pesos (currency "   1" at rate 1): a voucher in another currency is booked
 // at the rate AFIP authorised it with. Nothing when that rate is missing.
+//
+// The total, the VAT, the other taxes and the non-taxed plus exempt amounts are converted on
+// their own; the net is what is left of the total, so any rounding difference of the conversion
+// lands on the sales line and the entry still balances. AFIP checks that a voucher's total is the
+// sum of its parts, so in pesos the net is exactly AFIP's.
 std::optional<ImportesAsiento> ImportesEnPesos(const Comprobante& c) {
-    ImportesAsiento r{c.Total, c.Neto, IvaPrimeraAlicuota(c)};
-    if (c.EnPesos()) return r;
-    const auto cotizacion = CotizacionMillonesimas(c.Cotizacion);
-    if (!cotizacion) return std::nullopt;
-    r.Total = EnPesos(c.Total, *cotizacion);
-    r.Iva = EnPesos(r.Iva, *cotizacion);
-    // The voucher's own gap between total and VAT plus net (its taxes and exempt amount) is
-    // converted once, so a voucher whose figures add up gives an entry that does too.
-    r.Neto = r.Total - r.Iva - EnPesos(c.Total - c.Neto - IvaPrimeraAlicuota(c), *cotizacion);
+    ImportesAsiento r{c.Total, {}, c.NoGravado + c.Exento, c.Iva, c.Tributos};
+    if (!c.EnPesos()) {
+        const auto cotizacion = CotizacionMillonesimas(c.Cotizacion);
+        if (!cotizacion) return std::nullopt;
+        r.Total = EnPesos(c.Total, *cotizacion);
+        r.NoGravadoExento = EnPesos(r.NoGravadoExento, *cotizacion);
+        r.Iva = EnPesos(c.Iva, *cotizacion);
+        r.Tributos = EnPesos(c.Tributos, *cotizacion);
+    }
+    r.Neto = r.Total - r.NoGravadoExento - r.Iva - r.Tributos;
     return r;
 }
 
@@ -151,7 +157,8 @@ std::string SentenciaCpteElectronico(const Comprobante& c, const Claves& k) {
            "VALUES (" +
            Literal(c.Cae) + ",1,0," + Literal(k.TC) + "," + Literal(c.Clave) + "," + std::to_string(c.DocTipo) + "," +
            Literal(c.DocNro) + "," + std::to_string(c.TipoAfip) + "," + k.PV + "," + Literal(k.NUM) + "," +
-           Literal(k.NUM) + "," + Numero(c.Total) + ",0," + Numero(c.Neto) + "," + Numero(PrimerTributo(c)) + ",0," +
+           Literal(k.NUM) + "," + Numero(c.Total) + "," + Numero(c.NoGravado) + "," + Numero(c.Neto) + "," +
+           Numero(c.Tributos) + ",0," +
            Numero(c.Exento) + ",'01/01/1900','01/01/1900','01/01/1900'," + Literal(k.F) + ",'A',''," + Literal(c.Cae) +
            ",''," + Literal(k.V) + ")";
 }
@@ -161,10 +168,12 @@ CuentasVentas LeerCuentasVentas() {
     db::Recordset rs;
     AbrirParaGrabar("SELECT TOP 1 * FROM V_TA_INPUT_VENTAS WHERE IdMotivoVta = '   1' ", rs);
     if (!rs.EOF()) {
-        r.Ventas = Generales().CampoATexto(rs.Fields("repuestos"));
-        r.Iva = Generales().CampoATexto(rs.Fields("DFI_IVARI"));
+        if (std::string v = Generales().CampoATexto(rs.Fields("repuestos")); !v.empty()) r.Ventas = v;
+        if (std::string v = Generales().CampoATexto(rs.Fields("DFI_IVARI")); !v.empty()) r.Iva = v;
     }
     DB().CierraRecordset(rs);
+    // Perceptions and other taxes collected on sales are owed to their tax office.
+    if (std::string v = Recortar(Cfg("CuentaTributosVentas")); !v.empty()) r.Tributos = v;
     return r;
 }
 
@@ -215,8 +224,8 @@ std::string Insertar() {
     return s;
 }
 
-std::string LineaCliente(const Claves& k, const ComunesAsiento& x, const ImportesAsiento& a, const Cliente& cli,
-                         bool credito) {
+std::string LineaCliente(const Claves& k, const ComunesAsiento& x, const ImportesAsiento& a, Moneda alicuota,
+                         const Cliente& cli, bool credito) {
     auto sg = [&](Moneda m) { return Numero(credito ? -m : m); };
     gCampos().clear();
     Campo("Fecha", x.fecha, "'");
@@ -239,15 +248,16 @@ std::string LineaCliente(const Claves& k, const ComunesAsiento& x, const Importe
     Campo("CabCondIVA", cli.CondIva, "'");
     Campo("LIVA_TIPO", "VENTAS", "'");
     Campo("LIVA_TOTAL", sg(a.Total), "@");
-    Campo("LIVA_IMPNETONGRAV", "0", "@");
+    Campo("LIVA_IMPNETONGRAV", sg(a.NoGravadoExento), "@");
     Campo("LIVA_IMPNETOGRAV", sg(a.Neto), "@");
     Campo("LIVA_ImpIVA", sg(a.Iva), "@");
     Campo("LIVA_ImpIVA2", "0", "@");
     Campo("LIVA_ImpIVA3", "0", "@");
     Campo("LIVA_ImpIVA4", "0", "@");
-    Campo("LIVA_ALICIVA", "21", "@");
-    for (const char* col : {"LIVA_IMPIVAREC", "LIVA_ALICIVAREC", "LIVA_RET_GANANCIAS", "LIVA_RET_IBTOS", "LIVA_RET_PERC"})
+    Campo("LIVA_ALICIVA", alicuota.Texto(2), "@");
+    for (const char* col : {"LIVA_IMPIVAREC", "LIVA_ALICIVAREC", "LIVA_RET_GANANCIAS", "LIVA_RET_IBTOS"})
         Campo(col, "0", "@");
+    Campo("LIVA_RET_PERC", sg(a.Tributos), "@");
     Campo("[DEBE-HABER]", credito ? "H" : "D", "'");
     Campo("Importe", x.total, "@");
     Campo("Moneda", x.uno, "'");
@@ -304,12 +314,12 @@ std::string LoteAsiento(const Comprobante& c, const Claves& k, const ImportesAsi
     x.uno = g.AlinearDerecha("1", 4);
     x.caja = g.AlinearDerecha(Recortar(gCaja), 4);
     x.total = a.Total.Texto(2);
-    std::string lote = texto::CRLF + LineaCliente(k, x, a, cli, credito);
-    const std::string iva = cuentas.Iva.empty() ? "21201" : cuentas.Iva;
-    const std::string ventas = cuentas.Ventas.empty() ? "43101" : cuentas.Ventas;
-    // Each contra line carries the VAT on the VAT account and the net on any other account.
-    lote += texto::CRLF + LineaContrapartida(2, iva, iva == "21201" ? a.Iva : a.Neto, k, x, credito);
-    lote += texto::CRLF + LineaContrapartida(3, ventas, ventas == "21201" ? a.Iva : a.Neto, k, x, credito);
+    std::string lote = texto::CRLF + LineaCliente(k, x, a, c.AlicuotaPrincipal(), cli, credito);
+    // Each line's amount follows its role, whatever its account's number. The VAT and sales lines
+    // are always written; the taxes line only when the voucher has other taxes.
+    lote += texto::CRLF + LineaContrapartida(2, cuentas.Iva, a.Iva, k, x, credito);
+    lote += texto::CRLF + LineaContrapartida(3, cuentas.Ventas, a.Ventas(), k, x, credito);
+    if (a.Tributos != Moneda{}) lote += texto::CRLF + LineaContrapartida(4, cuentas.Tributos, a.Tributos, k, x, credito);
     return lote;
 }
 
@@ -429,7 +439,8 @@ ResultadoGrabacion GrabarComprobante(const Comprobante& c, const NumeradorAsient
             // The data-access layer drops a truncation error on its own: without this count a
             // refused entry line would leave the voucher recorded with an incomplete entry.
             if (ContarLineas("SELECT COUNT(*) AS N FROM MV_ASIENTOS" + k.Donde() + " AND [NUMERO ASIENTO] = " +
-                             std::to_string(E) + " AND MES_OPERATIVO = " + k.mes + " AND PERIODO = " + periodo) != 3)
+                             std::to_string(E) + " AND MES_OPERATIVO = " + k.mes + " AND PERIODO = " + periodo) !=
+                (importes->Tributos != Moneda{} ? 4 : 3))
                 return Fallo(t, "No se pudo grabar el asiento del comprobante " + c.Clave +
                                     ". No se grabó nada; revise los datos del cliente y de las cuentas.");
             t.Confirmar();

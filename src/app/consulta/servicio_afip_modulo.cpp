@@ -32,6 +32,11 @@ CpteConsultado Copiar(const afip::ResCpteElectronicoConsulta& r) {
     c.CpteTipo = r.CpteTipo;
     c.concepto = r.concepto;
     c.iva1_alic = r.iva1_alic;
+    c.ImpTotConc = r.ImpTotConc;
+    c.Resultado = r.Resultado;
+    c.EmisionTipo = r.EmisionTipo;
+    for (const auto& a : r.Alicuotas) c.Ivas.push_back({a.Id, a.BaseImp, a.Importe});
+    for (const auto& t : r.Tributos) c.Tributos.push_back({t.Id, t.Desc, t.BaseImp, t.Alic, t.Importe});
     return c;
 }
 #endif

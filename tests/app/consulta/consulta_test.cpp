@@ -223,7 +223,7 @@ TEST_F(Consulta, DetalleDeLaFilaYBotonAgregar) {
     EXPECT_EQ(frm->lbCAE, "71000000000053");
     EXPECT_EQ(frm->lbTotal, "121");
     EXPECT_EQ(frm->lbNeto, "100");
-    EXPECT_EQ(frm->lbIVA, "21");
+    EXPECT_EQ(frm->lbIVA, "21.00");  // the whole VAT, as recording books it
     EXPECT_EQ(frm->lbFecha, "20240315");
     EXPECT_EQ(frm->lbVencimiento, "20240325");
     EXPECT_EQ(frm->lbIdentificador, "30712345671");

@@ -149,7 +149,7 @@ TEST_F(Grabacion, ConsumidorFinalYCuentas) {
 }
 
 TEST_F(Grabacion, CuentasDeVentasYClienteSinComillas) {
-    base->AgregarInputVentas("   1", "41100", "21300");  // VAT on another account: its line carries the net
+    base->AgregarInputVentas("   1", "41100", "21300");  // VAT on another account: its line still carries the VAT
     base->AgregarCliente("11201009", "O'HIGGINS SRL", "30712345671");
     afip->Agregar(6, Cpte(3, 9, 6, "73000000000009", "121", "100", "21"));
     ConsultarYElegir(*this, *frm, 0, "3", "9", "B");
@@ -159,27 +159,30 @@ TEST_F(Grabacion, CuentasDeVentasYClienteSinComillas) {
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(*f[0][3], "OHIGGINS SRL");
     EXPECT_EQ(*f[1][1], "21300");
-    EXPECT_EQ(*f[1][2], "100.00");
+    EXPECT_EQ(*f[1][2], "21.00");
     EXPECT_EQ(*f[2][1], "41100");
     EXPECT_EQ(*f[2][2], "100.00");
 }
 
 // AFIP gives a dollar voucher's amounts in dollars, with its rate. The electronic-voucher row
 // keeps AFIP's figures; the entry, in pesos at rate 1, carries them converted to the cent, and
-// stays balanced where converting each line on its own would be a cent out.
+// stays balanced where converting each line on its own would be a cent out: the sales line takes
+// what is left of the total.
 TEST_F(Grabacion, ComprobanteEnDolaresSeAsientaEnPesos) {
     struct Caso {
         const char* total;
         const char* neto;
         const char* iva;
+        const char* tributos;
         const char* cotizacion;
         const char* pesosTotal;
         const char* pesosIva;
         const char* pesosNeto;
+        const char* pesosTributos;  // nullptr: no taxes line
     } casos[] = {
-        {"121.04", "100.03", "21.01", "872.5", "105607.40", "18331.23", "87276.17"},  // 87276.175 alone: .18
-        {"178.37", "146.39", "21.52", "872.50", "155627.83", "18776.20", "127725.28"},  // taxes keep their gap
-        {"1000", "1000", "0", "1.234567", "1234.57", "0.00", "1234.57"},
+        {"121.04", "100.03", "21.01", "0", "872.5", "105607.40", "18331.23", "87276.17", nullptr},  // 87276.175 alone: .18
+        {"178.37", "146.39", "21.52", "10.46", "872.50", "155627.83", "18776.20", "127725.28", "9126.35"},
+        {"1000", "1000", "0", "0", "1.234567", "1234.57", "0.00", "1234.57", nullptr},
     };
     int numero = 20;
     for (const auto& c : casos) {
@@ -190,6 +193,7 @@ TEST_F(Grabacion, ComprobanteEnDolaresSeAsientaEnPesos) {
         auto cpte = Cpte(1, numero, 1, "7400000000" + std::to_string(1000 + numero), c.total, c.neto, c.iva);
         cpte.Moneda = "DOL";
         cpte.Cotizacion = c.cotizacion;
+        cpte.tributos = c.tributos;
         afip->Agregar(1, cpte);
         ConsultarYElegir(*this, *frm, 0, "1", std::to_string(numero), "A");
         EXPECT_EQ(frm->lvDatos[0].SubItem(4), c.total) << "the list shows AFIP's figures";
@@ -200,9 +204,10 @@ TEST_F(Grabacion, ComprobanteEnDolaresSeAsientaEnPesos) {
             "SELECT printf('%.2f', Importe), printf('%.2f', CABIMPORTE), Moneda, printf('%.2f', Cotizacion), "
             "printf('%.2f', LIVA_TOTAL), printf('%.2f', LIVA_IMPNETOGRAV), printf('%.2f', LIVA_ImpIVA) "
             "FROM MV_ASIENTOS ORDER BY Secuencia");
-        ASSERT_EQ(f.size(), 3u);
+        ASSERT_EQ(f.size(), c.pesosTributos ? 4u : 3u);
         EXPECT_EQ((std::vector<std::string>{*f[0][0], *f[1][0], *f[2][0]}),
                   (std::vector<std::string>{c.pesosTotal, c.pesosIva, c.pesosNeto}));
+        if (c.pesosTributos) EXPECT_EQ(*f[3][0], c.pesosTributos);
         for (const auto& l : f) {
             EXPECT_EQ(*l[1], c.pesosTotal);
             EXPECT_EQ(*l[2], "   1");

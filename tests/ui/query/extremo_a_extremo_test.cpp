@@ -121,7 +121,7 @@ TEST_F(ExtremoAExtremo, ConsultarGrabarTodasYVolverAConsultar) {
     dlg.Responder(vbOK, "FINALIZADO");
     QTest::mouseClick(Control<QPushButton>("cmdTodas"), Qt::LeftButton);
     EXPECT_EQ(base->Contar("MV_CPTE_ELECTRONICOS"), 2);
-    EXPECT_EQ(base->Contar("MV_ASIENTOS"), 6);
+    EXPECT_EQ(base->Contar("MV_ASIENTOS"), 7);  // the voucher with four taxes has a taxes line
     EXPECT_EQ(base->Valor("SELECT printf('%.2f', Importe) FROM MV_ASIENTOS WHERE Numero = '00000053' AND "
                           "Secuencia = 1"),
               "1461.25");
