@@ -51,7 +51,7 @@ std::string FechaAfip(const std::string& Fecha) {
             dia = std::stoi(partes[0]);
             mes = std::stoi(partes[1]);
             anio = std::stoi(partes[2]);
-            if (partes[2].size() == 2) anio += anio < 30 ? 2000 : 1900;
+            if (partes[2].size() == 2) anio = FechaHora::AnioDeDosCifras(anio);
         }
     }
     FechaHora fh;

@@ -137,8 +137,7 @@ std::optional<FechaHora> FechaHora::Parse(std::string_view t) {
         resto = 10;
     } else if (t.size() >= 8 && t[2] == '/' && t[5] == '/' && num(0, 2, f.dia) && num(3, 2, f.mes) && num(6, 2, f.anio) &&
                (t.size() == 8 || t[8] == ' ')) {
-        // Two-digit years as the suite's "dd/mm/yy": 00-29 are 2000s, 30-99 are 1900s.
-        f.anio += f.anio < 30 ? 2000 : 1900;
+        f.anio = AnioDeDosCifras(f.anio);
         resto = 8;
     } else {
         return std::nullopt;

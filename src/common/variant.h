@@ -42,6 +42,9 @@ struct FechaHora {
     static FechaHora Ahora();
     // Accepts "YYYY-MM-DD[ HH:MM[:SS]]", "DD/MM/YYYY[ HH:MM[:SS]]", "DD/MM/YY[ HH:MM[:SS]]" and "YYYYMMDD".
     static std::optional<FechaHora> Parse(std::string_view texto);
+    // The program's one reading of a two-digit year (as Windows' default window): 00-29 are
+    // 2000-2029, 30-99 are 1930-1999. "01/01/35" is 1935 wherever a date is read.
+    static constexpr int AnioDeDosCifras(int yy) { return yy < 30 ? 2000 + yy : 1900 + yy; }
     std::string Iso() const;            // "YYYY-MM-DD HH:MM:SS"
     std::string DiaMesAnio() const;     // "DD/MM/YYYY"
     friend auto operator<=>(const FechaHora&, const FechaHora&) = default;

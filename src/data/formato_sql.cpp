@@ -1,7 +1,9 @@
 // SQL literal formatting, the column type classifiers and the object-name helpers.
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
+#include "common/errores.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
 
@@ -22,8 +24,19 @@ Variant DB_Dll::SQLValue(const Variant& Valor, const std::string& Tipo) const {
     std::string abre, cierra;
     if (Tipo == "@") {
         if (v.EsNull()) v = 0;
-        std::string importe = Variant(mGenerales.TextoAImporte(v.Texto())).Texto();
-        v = mGenerales.Reemplazar(importe, ",", ".");
+        // A number becomes the currency amount as it is: through its text it could come out
+        // in exponent form ("1e-05"), which reads as another number. Only a text is read as
+        // an amount typed by the operator.
+        Moneda importe;
+        if (v.EsNumero()) {
+            const double d = v.Doble();
+            if (!(std::fabs(d) < 922337203685477.0))
+                throw ErrorEjecucion(6, "Desbordamiento", "DB_Dll.SQLValue");
+            importe = v.Moneda();
+        } else {
+            importe = mGenerales.TextoAImporte(v.Texto());
+        }
+        v = mGenerales.Reemplazar(Variant(importe).Texto(), ",", ".");
     } else if (Tipo == "'") {
         abre = cierra = "'";
     }

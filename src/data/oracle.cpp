@@ -26,6 +26,15 @@ private:
     db::Connection& c_;
 };
 
+// Blanks and line ends at both ends: a batch with LF line ends keeps its line feeds, and
+// "SET TRANSACTION" followed by one is still the transaction verb, never a statement.
+std::string RecortarSegmento(std::string_view s) {
+    const char* blancos = " \t\r\n";
+    std::size_t a = s.find_first_not_of(blancos);
+    if (a == std::string_view::npos) return {};
+    return std::string(s.substr(a, s.find_last_not_of(blancos) - a + 1));
+}
+
 // Oracle's warning after a batch that compiled with errors in a dependent object.
 constexpr std::int32_t kAvisoLoteOracle = 265929;
 
@@ -50,7 +59,7 @@ void DB_Dll::EjecutarLoteOracle(std::string& Sql, std::int32_t& RecordsAffected,
     for (std::size_t inicio; (inicio = datos::BuscarPalabraLote(Sql)) != std::string::npos;) {
         Sql.erase(0, inicio);
         const std::size_t fin = datos::BuscarPalabraLote(Sql, 1);
-        const std::string segmento = texto::Recortar(std::string_view(Sql).substr(0, fin));
+        const std::string segmento = RecortarSegmento(std::string_view(Sql).substr(0, fin));
         if (texto::IgualesSinMayusculas(segmento, "SET TRANSACTION")) {
             cnn.BeginTrans();
         } else if (texto::IgualesSinMayusculas(segmento, "COMMIT")) {
@@ -65,7 +74,7 @@ void DB_Dll::EjecutarLoteOracle(std::string& Sql, std::int32_t& RecordsAffected,
                 if (n > 0) RecordsAffected += n;
             }
         }
-        Sql = fin == std::string::npos ? std::string() : texto::Recortar(std::string_view(Sql).substr(fin));
+        Sql = fin == std::string::npos ? std::string() : RecortarSegmento(std::string_view(Sql).substr(fin));
     }
     Sql.clear();
     db::Errors& e = cnn.GetErrors();

@@ -8,6 +8,7 @@
 #include "common/generales.h"
 #include "common/texto.h"
 #include "common/variant.h"
+#include "data/platform/lexico.h"
 
 namespace ixo::datos {
 
@@ -45,33 +46,31 @@ std::string Reemplazar(std::string_view s, std::string_view que, std::string_vie
     return out;
 }
 
-// Pieces of a statement: plain text and quoted literals ('' inside a literal is a quote).
+// Pieces of a statement as the shared tokenizer sees it: runs of rewritable text, and the
+// pieces no rewriter touches (string literals, comments, double-quoted names). An apostrophe in
+// a comment or a name is no quote, so it cannot hide the rest of the statement from a rewrite.
 struct Tramo {
     std::size_t ini, fin;
-    bool literal;
-    bool cerrado;  // literal with its closing quote
+    bool protegido;
+    bool literal;  // a string literal
+    bool cerrado;  // a literal with its closing quote
 };
 
 std::vector<Tramo> Tramos(std::string_view s) {
     std::vector<Tramo> t;
-    std::size_t ini = 0, i = 0;
-    while (i < s.size()) {
-        if (s[i] != '\'') { ++i; continue; }
-        if (i > ini) t.push_back({ini, i, false, false});
-        std::size_t j = i + 1;
-        bool cerrado = false;
-        for (;;) {
-            std::size_t q = s.find('\'', j);
-            if (q == npos) { j = s.size(); break; }
-            if (q + 1 < s.size() && s[q + 1] == '\'') { j = q + 2; continue; }
-            j = q + 1;
-            cerrado = true;
-            break;
+    std::size_t pos = 0, ini = 0;
+    for (const db::sql::Token& k : db::sql::Tokenizar(s)) {
+        const bool literal = k.tipo == db::sql::Tipo::Cadena;
+        const bool protegido = literal || k.tipo == db::sql::Tipo::Comentario ||
+                               (k.tipo == db::sql::Tipo::Delimitado && k.texto.front() != '[');
+        if (protegido) {
+            if (pos > ini) t.push_back({ini, pos, false, false, false});
+            t.push_back({pos, pos + k.texto.size(), true, literal, !k.abierto});
+            ini = pos + k.texto.size();
         }
-        t.push_back({i, j, true, cerrado});
-        i = ini = j;
+        pos += k.texto.size();
     }
-    if (ini < s.size()) t.push_back({ini, s.size(), false, false});
+    if (ini < s.size()) t.push_back({ini, s.size(), false, false, false});
     return t;
 }
 
@@ -164,7 +163,7 @@ std::string ReemplazarFueraDeComillas(std::string_view s, std::string_view que, 
     out.reserve(s.size());
     for (const Tramo& t : Tramos(s)) {
         std::string_view pieza = s.substr(t.ini, t.fin - t.ini);
-        if (t.literal) out.append(pieza);
+        if (t.protegido) out.append(pieza);
         else out.append(Reemplazar(pieza, que, por));
     }
     return out;
@@ -172,7 +171,7 @@ std::string ReemplazarFueraDeComillas(std::string_view s, std::string_view que, 
 
 std::size_t BuscarFueraDeComillas(std::string_view s, std::string_view que, std::size_t desde) {
     for (const Tramo& t : Tramos(s)) {
-        if (t.literal || t.fin <= desde) continue;
+        if (t.protegido || t.fin <= desde) continue;
         std::size_t ini = t.ini < desde ? desde : t.ini;
         std::size_t p = BuscarSinMayus(s.substr(0, t.fin), que, ini);
         if (p != npos) return p;
@@ -228,29 +227,33 @@ std::string TraducirOracle(std::string_view valor) {
         t = cabeza + " " + cuerpo + " " + limite + " " + cola1 + " " + cola2;
     }
 
-    // 2, 3.
+    // 2.
     t = AplicarReglas(t, {{" LEN(", " LENGTH("},
                           {" LEN (", " LENGTH("},
                           {" LEN  (", " LENGTH("},
                           {" LEN   (", " LENGTH("},
-                          {" LEN    (", " LENGTH("},
-                          {"[", "\""},
-                          {"]", "\""}});
+                          {" LEN    (", " LENGTH("}});
 
+    // 3. Bracketed names become double-quoted ones ([a]]b] is "a]b"); a stray bracket too.
     // 4. Quoted dates become TO_DATE(...,'DD/MM/YYYY'); a date already written that way is
     // wrapped twice and unwrapped again below.
     {
         std::string out;
-        for (const Tramo& tr : Tramos(t)) {
-            std::string_view pieza = std::string_view(t).substr(tr.ini, tr.fin - tr.ini);
-            if (tr.literal && !tr.cerrado)
-                throw ErrorEjecucion(nro_error::ErrorDeAplicacion,
-                                     "La sentencia tiene una comilla sin cerrar: " + std::string(pieza), "DB_Dll");
-            FechaHora f;
-            if (tr.literal && LeerFecha(pieza.substr(1, pieza.size() - 2), f))
-                out += "TO_DATE('" + f.DiaMesAnio() + "','DD/MM/YYYY')";
-            else
-                out.append(pieza);
+        for (const db::sql::Token& k : db::sql::Tokenizar(t)) {
+            if (k.tipo == db::sql::Tipo::Delimitado && k.texto.front() == '[') {
+                out += db::sql::CitarNombreSql(db::sql::NombreIdentificador(k));
+            } else if (k.tipo == db::sql::Tipo::Simbolo && (k.texto == "]" || k.texto == "[")) {
+                out += '"';
+            } else if (k.tipo == db::sql::Tipo::Cadena) {
+                if (k.abierto)
+                    throw ErrorEjecucion(nro_error::ErrorDeAplicacion,
+                                         "La sentencia tiene una comilla sin cerrar: " + std::string(k.texto), "DB_Dll");
+                FechaHora f;
+                if (LeerFecha(db::sql::ContenidoCadena(k), f)) out += "TO_DATE('" + f.DiaMesAnio() + "','DD/MM/YYYY')";
+                else out.append(k.texto);
+            } else {
+                out.append(k.texto);
+            }
         }
         t = std::move(out);
         while (Contiene(t, "TO_DATE(TO_DATE(")) t = Reemplazar(t, "TO_DATE(TO_DATE(", "TO_DATE(");
@@ -260,10 +263,25 @@ std::string TraducirOracle(std::string_view valor) {
     // 5, 6.
     t = AplicarReglas(t, {{"Charindex", "InStr"}, {"CONVERT(NVARCHAR,", "TO_CHAR("}, {"CONVERT(INT,", "TO_NUMBER("}});
 
-    // 7. Oracle stores the empty string as NULL.
+    // 7. Oracle stores the empty string as NULL: from the first WHERE on, "= ''" and "=''"
+    // become " IS NULL ". Only a real "=" before a real empty literal: "<= ''" and a literal
+    // that merely holds those characters stay as they are.
     if (std::size_t w = BuscarFueraDeComillas(t, "WHERE "); w != npos) {
-        std::string parte = Reemplazar(std::string_view(t).substr(w), "= ''", " IS NULL ");
-        t = t.substr(0, w) + Reemplazar(parte, "=''", " IS NULL ");
+        std::string out = t.substr(0, w);
+        const auto k = db::sql::Tokenizar(std::string_view(t).substr(w));
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            if (db::sql::EsSimbolo(k[i], "=")) {
+                std::size_t j = i + 1;
+                if (j < k.size() && k[j].texto == " ") ++j;
+                if (j < k.size() && k[j].tipo == db::sql::Tipo::Cadena && k[j].texto == "''") {
+                    out += " IS NULL ";
+                    i = j;
+                    continue;
+                }
+            }
+            out.append(k[i].texto);
+        }
+        t = std::move(out);
     }
 
     // 8. Style 103 of a TO_CHAR conversion is the format 'DD/MM/YYYY'.
@@ -282,20 +300,26 @@ std::string TraducirOracle(std::string_view valor) {
 }
 
 std::string NormalizarLoteOracle(std::string_view lote) {
-    return AplicarReglas(std::string(lote), {{"SET NOCOUNT ON", ""},
-                                             {"SET NOCOUNT OFF", ""},
-                                             {" GO ", " "},
-                                             {"\r\nGO ", " "},
-                                             {"\r\nGO ", " "},
-                                             {"\r\nGO\r\n", " "},
-                                             {"\r", " "},
-                                             {"\r\n", " "},
-                                             {"BEGIN TRANSACTION", "SET TRANSACTION"},
-                                             {"BEGIN TRANS", "SET TRANSACTION"},
-                                             {"COMMIT TRANSACTION", "COMMIT"},
-                                             {"COMMIT TRANS", "COMMIT"},
-                                             {"ROLLBACK TRANSACTION", "ROLLBACK"},
-                                             {"ROLLBACK TRANS", "ROLLBACK"}});
+    // Line comments go first: once the line ends are blanks, one would run to the end of the batch.
+    std::string sinComentarios;
+    for (const db::sql::Token& k : db::sql::Tokenizar(lote))
+        if (!(k.tipo == db::sql::Tipo::Comentario && k.texto.starts_with("--"))) sinComentarios.append(k.texto);
+    // CR LF before a lone CR: the pair is one line end, and its line feed must not stay behind
+    // to end up inside a statement ("SET TRANSACTION \n").
+    return AplicarReglas(sinComentarios, {{"SET NOCOUNT ON", ""},
+                                          {"SET NOCOUNT OFF", ""},
+                                          {" GO ", " "},
+                                          {"\r\nGO ", " "},
+                                          {"\r\nGO ", " "},
+                                          {"\r\nGO\r\n", " "},
+                                          {"\r\n", " "},
+                                          {"\r", " "},
+                                          {"BEGIN TRANSACTION", "SET TRANSACTION"},
+                                          {"BEGIN TRANS", "SET TRANSACTION"},
+                                          {"COMMIT TRANSACTION", "COMMIT"},
+                                          {"COMMIT TRANS", "COMMIT"},
+                                          {"ROLLBACK TRANSACTION", "ROLLBACK"},
+                                          {"ROLLBACK TRANS", "ROLLBACK"}});
 }
 
 const std::vector<std::string>& PalabrasLoteOracle() {

@@ -30,7 +30,6 @@
 #include "common/sesion.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
-#include "data/platform/sqlite/translate.h"
 #include "data/ventanas_datos.h"
 #include "demo.h"
 #include "json/comando_json.h"
@@ -191,15 +190,14 @@ int ComandoSql(const std::vector<std::string>& args) {
     db::Errors& errores = db.gCnn().GetErrors();
     errores.Clear();
     const int cajasAntes = Cli().cajas;
+    // What the provider itself ran (after its dialect translation, with the schema it reads),
+    // never a second translation made here that could differ from it.
     auto mostrarEnviada = [&] {
         std::cerr << sentencia << "\n";
-        if (texto::IgualesSinMayusculas(Recortar(db.gServidor), "SQLITE") ||
-            texto::IgualesSinMayusculas(Recortar(db.gServidor), "(sqlite)")) {
-            db::sqlite::OpcionesTraduccion op;
-            op.colacion = "IXO_CI";
-            for (const auto& s : db::sqlite::Traducir(sentencia, op))
-                if (!s.sql.empty()) std::cerr << "-- SQLite: " << s.sql << "\n";
-        }
+        const std::vector<std::string> enviadas = db.gCnn().LastStatements();
+        if (enviadas.size() == 1 && enviadas.front() == sentencia) return;
+        const std::string motor = db.gCnn().Dbms();
+        for (const auto& s : enviadas) std::cerr << "-- " << (motor.empty() ? "proveedor" : motor) << ": " << s << "\n";
     };
     auto fallo = [&]() -> int {
         std::cerr << "consultaixo: la base de datos rechazó la sentencia"
@@ -211,7 +209,8 @@ int ComandoSql(const std::vector<std::string>& args) {
         db.AbrirRecordset(sentencia, rs);
         mostrarEnviada();
         if (!errores.Empty() || Cli().cajas != cajasAntes) return fallo();
-        if (rs.State() != db::adStateOpen) return kExito;  // no rows
+        if (rs.State() != db::adStateOpen) return kExito;  // it ran but returned no result set
+        // The header comes from the fields, which an empty result has too.
         cli::FilaTexto titulos;
         for (std::size_t i = 0; i < rs.FieldCount(); ++i) titulos.push_back(rs.Fields(i).Name());
         std::vector<cli::FilaTexto> filas;

@@ -117,4 +117,8 @@ Errors& Connection::GetErrors() { return d_->errores; }
 const Errors& Connection::GetErrors() const { return d_->errores; }
 std::shared_ptr<ProviderConnection> Connection::Provider() const { return d_->proveedor; }
 
+std::vector<std::string> Connection::LastStatements() const {
+    return d_->proveedor ? d_->proveedor->UltimasSentencias() : std::vector<std::string>{};
+}
+
 }  // namespace ixo::db

@@ -69,6 +69,10 @@ public:
     Errors& GetErrors();
     const Errors& GetErrors() const;
 
+    // The statements the provider last sent to its engine for Execute or Recordset::Open, each
+    // as it ran (after the dialect translation); empty when nothing ran.
+    std::vector<std::string> LastStatements() const;
+
     // For providers and recordsets only.
     std::shared_ptr<ProviderConnection> Provider() const;
 
@@ -77,19 +81,25 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// As in ADO, a field's name, type and size can be read on any open recordset, an empty one
+// included; its value only on a current row (3021 otherwise).
 class Field {
 public:
     const std::string& Name() const { return name_; }
-    const Variant& Value() const { return value_; }
+    const Variant& Value() const;
     void SetValue(Variant v);
-    // Declared size for text columns (0 when unknown) and whether it may be Null.
+    // Declared size for text columns (0 when unknown).
     int DefinedSize() const { return definedSize_; }
+    // The OLE DB type code of the column, as the Columns schema rowset reports it: 3 integer,
+    // 5 double, 6 currency, 135 date, 11 Boolean, 129 text, 128 without a declared type.
+    int Type() const { return type_; }
 
 private:
     friend class Recordset;
     std::string name_;
     Variant value_;
     int definedSize_ = 0;
+    int type_ = 128;
     Recordset* owner_ = nullptr;
 };
 

@@ -12,7 +12,9 @@ bool Blanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || 
 std::vector<Token> Tokenizar(std::string_view s) {
     std::vector<Token> r;
     std::size_t i = 0, n = s.size();
-    auto agregar = [&](Tipo t, std::size_t ini, bool salto = false) { r.push_back({t, s.substr(ini, i - ini), salto}); };
+    auto agregar = [&](Tipo t, std::size_t ini, bool salto = false, bool abierto = false) {
+        r.push_back({t, s.substr(ini, i - ini), salto, abierto});
+    };
     while (i < n) {
         std::size_t ini = i;
         char c = s[i];
@@ -27,10 +29,12 @@ std::vector<Token> Tokenizar(std::string_view s) {
             bool salto = false;
             i += 2;
             while (i < n && !(s[i] == '*' && i + 1 < n && s[i + 1] == '/')) salto |= (s[i] == '\r' || s[i] == '\n'), ++i;
+            bool abierto = i >= n;
             i = i < n ? i + 2 : n;
-            agregar(Tipo::Comentario, ini, salto);
+            agregar(Tipo::Comentario, ini, salto, abierto);
         } else if (c == '\'' || ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'')) {
             i += c == '\'' ? 1 : 2;
+            bool abierto = true;
             while (i < n) {
                 if (s[i] == '\'') {
                     if (i + 1 < n && s[i + 1] == '\'') {
@@ -38,26 +42,30 @@ std::vector<Token> Tokenizar(std::string_view s) {
                         continue;
                     }
                     ++i;
+                    abierto = false;
                     break;
                 }
                 ++i;
             }
-            agregar(Tipo::Cadena, ini);
+            agregar(Tipo::Cadena, ini, false, abierto);
         } else if (c == '[' || c == '"' || c == '`') {
+            // The closing mark written twice stands for itself: [a]]b] is the name a]b.
             char cierre = c == '[' ? ']' : c;
             ++i;
+            bool abierto = true;
             while (i < n) {
                 if (s[i] == cierre) {
-                    if (cierre != ']' && i + 1 < n && s[i + 1] == cierre) {
+                    if (i + 1 < n && s[i + 1] == cierre) {
                         i += 2;
                         continue;
                     }
                     ++i;
+                    abierto = false;
                     break;
                 }
                 ++i;
             }
-            agregar(Tipo::Delimitado, ini);
+            agregar(Tipo::Delimitado, ini, false, abierto);
         } else if (Digito(c) || (c == '.' && i + 1 < n && Digito(s[i + 1]))) {
             while (i < n && (Digito(s[i]) || s[i] == '.')) ++i;
             if (i < n && (s[i] == 'e' || s[i] == 'E')) {
@@ -136,8 +144,8 @@ std::string NombreIdentificador(const Token& t) {
     std::string_view v = t.texto;
     if (t.tipo == Tipo::Delimitado && v.size() >= 2) {
         char cierre = v.front() == '[' ? ']' : v.front();
-        v = v.substr(1, v.back() == cierre ? v.size() - 2 : v.size() - 1);
-        if (cierre == '"' || cierre == '`') {
+        v = v.substr(1, t.abierto ? v.size() - 1 : v.size() - 2);
+        {
             std::string r;
             for (std::size_t i = 0; i < v.size(); ++i) {
                 r += v[i];
@@ -147,6 +155,15 @@ std::string NombreIdentificador(const Token& t) {
         }
     }
     return std::string(v);
+}
+
+std::string CitarNombreSql(std::string_view nombre) {
+    std::string r = "\"";
+    for (char c : nombre) {
+        r += c;
+        if (c == '"') r += '"';
+    }
+    return r + "\"";
 }
 
 bool EsNombreSolo(std::string_view s) {

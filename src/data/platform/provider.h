@@ -167,6 +167,11 @@ public:
     virtual void ConfirmarTransaccion() = 0;
     virtual void DeshacerTransaccion() = 0;
     virtual std::shared_ptr<ProviderCursor> Esquema(int esquema, const std::vector<Variant>& restricciones) = 0;
+    // The statements the last Ejecutar or AbrirCursor sent to the engine, as they ran.
+    virtual std::vector<std::string> UltimasSentencias() const { return ultimas_; }
+
+protected:
+    std::vector<std::string> ultimas_;
 };
 
 struct OpcionesConexion {

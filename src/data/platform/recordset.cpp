@@ -52,6 +52,11 @@ struct Recordset::Impl {
 Recordset::Recordset() : d_(std::make_unique<Impl>()) {}
 Recordset::~Recordset() = default;
 
+const Variant& Field::Value() const {
+    if (owner_ && !owner_->d_->HayActual()) ErrorAdo(hr::EofOrBof, kCampo);
+    return value_;
+}
+
 void Field::SetValue(Variant v) {
     if (!owner_) {
         value_ = std::move(v);
@@ -80,6 +85,7 @@ void Recordset::Attach(std::shared_ptr<ProviderCursor> cursor, std::shared_ptr<P
     for (std::size_t i = 0; i < d.campos.size(); ++i) {
         d.campos[i].name_ = d.cursor->columnas[i].nombre;
         d.campos[i].definedSize_ = d.cursor->columnas[i].largo;
+        d.campos[i].type_ = TipoOleDb(d.cursor->columnas[i].tipo);
         d.campos[i].owner_ = this;
     }
     d.pos = 0;
@@ -176,7 +182,6 @@ std::size_t Recordset::FieldCount() const {
 Field& Recordset::Fields(std::size_t i) {
     d_->Abierto();
     if (i >= d_->campos.size()) ErrorAdo(hr::ItemNotFound, kRecordset);
-    if (!d_->HayActual()) ErrorAdo(hr::EofOrBof, kCampo);
     return d_->campos[i];
 }
 

@@ -275,14 +275,18 @@ void ConexionOdbc::EstablecerBaseDefecto(const std::string& nombre) {
 }
 
 ResultadoEjecucion ConexionOdbc::Ejecutar(const std::string& sql) {
+    ultimas_.clear();
     if (dialecto_ != Dialecto::Sqlite) return EjecutarNativo(sql);
     VigilarSqlite();
     auto lote = sqlite::Traducir(sql, Opciones());
+    for (const auto& x : lote)
+        if (!x.sql.empty()) ultimas_.push_back(x.sql);
     Motor m(*this);
     return EjecutarLote(lote, m, nivel_);
 }
 
 ResultadoEjecucion ConexionOdbc::EjecutarNativo(const std::string& sql) {
+    ultimas_ = {sql};
     Sentencia s(NuevaSentencia());
     ResultadoEjecucion r;
     std::vector<DbError> errores;
@@ -321,11 +325,15 @@ ResultadoEjecucion ConexionOdbc::EjecutarNativo(const std::string& sql) {
 std::shared_ptr<ProviderCursor> ConexionOdbc::AbrirCursor(const std::string& fuente, bool actualizable) {
     std::string sql = sql::EsNombreSolo(fuente) ? "SELECT * FROM " + texto::Recortar(fuente) : fuente;
     if (dialecto_ != Dialecto::Sqlite) {
+        ultimas_ = {sql};
         if (actualizable) return CursorActualizable(sql, false);
         return EjecutarNativo(sql).cursor;
     }
     VigilarSqlite();
+    ultimas_.clear();
     auto lote = sqlite::Traducir(sql, Opciones());
+    for (const auto& x : lote)
+        if (!x.sql.empty()) ultimas_.push_back(x.sql);
     if (actualizable && lote.size() == 1 && lote.front().clase == sqlite::Clase::Consulta) return CursorActualizable(lote.front().sql, true);
     Motor m(*this);
     return EjecutarLote(lote, m, nivel_).cursor;

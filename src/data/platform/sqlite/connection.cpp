@@ -314,9 +314,20 @@ OpcionesTraduccion ConexionSqlite::Opciones() {
     return o;
 }
 
+namespace {
+std::vector<std::string> TextosDelLote(const std::vector<Sentencia>& lote) {
+    std::vector<std::string> r;
+    for (const auto& s : lote)
+        if (!s.sql.empty()) r.push_back(s.sql);
+    return r;
+}
+}  // namespace
+
 ResultadoEjecucion ConexionSqlite::Ejecutar(const std::string& sql) {
     Vigilar();
+    ultimas_.clear();
     const auto lote = TraducirLote(sql);
+    ultimas_ = TextosDelLote(lote);
     Motor m(*this);
     return EjecutarLote(lote, m, nivel_);
 }
@@ -324,7 +335,9 @@ ResultadoEjecucion ConexionSqlite::Ejecutar(const std::string& sql) {
 std::shared_ptr<ProviderCursor> ConexionSqlite::AbrirCursor(const std::string& fuente, bool actualizable) {
     Vigilar();
     std::string sql = sql::EsNombreSolo(fuente) ? "SELECT * FROM " + texto::Recortar(fuente) : fuente;
+    ultimas_.clear();
     const auto lote = TraducirLote(sql);
+    ultimas_ = TextosDelLote(lote);
     if (actualizable && lote.size() == 1 && lote.front().clase == Clase::Consulta) return CursorActualizable(lote.front().sql);
     Motor m(*this);
     return EjecutarLote(lote, m, nivel_).cursor;
