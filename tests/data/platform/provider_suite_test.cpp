@@ -86,7 +86,13 @@ TEST_P(Suite, ForwardOnlyNavigation) {
     EXPECT_TRUE(vacio.BOF());
     EXPECT_TRUE(vacio.EOF());
     EXPECT_EQ(vacio.RecordCount(), 0);
-    EXPECT_EQ(NumeroDeError([&] { vacio.Fields("Nro"); }), hr::EofOrBof);
+    // An empty result still describes its fields; only their values need a current row.
+    ASSERT_EQ(vacio.FieldCount(), 2u);
+    EXPECT_EQ(vacio.Fields(std::size_t{0}).Name(), "Nro");
+    EXPECT_EQ(vacio.Fields("Nro").Type(), 3);
+    EXPECT_EQ(vacio.Fields("Detalle").Type(), 129);
+    EXPECT_EQ(vacio.Fields("Detalle").DefinedSize(), 10);
+    EXPECT_EQ(NumeroDeError([&] { vacio.Fields("Nro").Value(); }), hr::EofOrBof);
 
     Recordset rs;
     rs.Open("SELECT Codigo, Nombre FROM CLIENTES ORDER BY Codigo", cnn, adOpenForwardOnly, adLockReadOnly);
@@ -101,7 +107,7 @@ TEST_P(Suite, ForwardOnlyNavigation) {
     EXPECT_EQ(rs["Codigo"], Variant("C"));
     rs.MoveNext();
     EXPECT_TRUE(rs.EOF());
-    EXPECT_EQ(NumeroDeError([&] { rs.Fields("Codigo"); }), hr::EofOrBof);
+    EXPECT_EQ(NumeroDeError([&] { rs.Fields("Codigo").Value(); }), hr::EofOrBof);
     EXPECT_EQ(NumeroDeError([&] { rs.MoveNext(); }), hr::EofOrBof);
     rs.MoveFirst();
     EXPECT_EQ(rs["Codigo"], Variant("A"));
