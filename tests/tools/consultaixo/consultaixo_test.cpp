@@ -356,6 +356,24 @@ TEST_F(Consultaixo, SqlMuestraLaSentenciaEnviadaYLasFilas) {
     EXPECT_EQ(Empresa().Valor("SELECT Descripcion FROM TA_CAJAS WHERE IdCajas = '   1'"), "CAJA PRINCIPAL");
 }
 
+// No rows is an answer, not a failure: the header still comes out. The statement shown is the
+// one the provider ran, with the schema it reads (a date text becomes a date only against a
+// date column).
+TEST_F(Consultaixo, SqlSinFilasDaElEncabezadoYMuestraLoQueCorrio) {
+    auto r = Correr({"sql", "SELECT tc, Numero FROM MV_ASIENTOS WHERE Fecha = '20000101' AND Numero = '01/01/2000'"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "tc,Numero\r\n");
+    EXPECT_NE(r.errores.find("-- SQLite: SELECT tc, Numero FROM MV_ASIENTOS WHERE Fecha = '2000-01-01 00:00:00' COLLATE "
+                             "NOCASE AND Numero = '01/01/2000' COLLATE NOCASE\n"),
+              std::string::npos)
+        << r.errores;
+
+    // What the translation cannot carry over is refused, and said so.
+    r = Correr({"sql", "SELECT TOP 5 PERCENT CODIGO FROM MA_CUENTAS"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.UltimaLinea().find("TOP ... PERCENT"), std::string::npos) << r.errores;
+}
+
 TEST_F(Consultaixo, JsonEvalYCheckSinConexion) {
     auto r = Correr({"json", "eval"}, "[\"hola\", \" \", \"mundo\"]", std::nullopt);
     EXPECT_EQ(r.codigo, 0) << r.errores;
