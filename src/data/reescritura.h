@@ -5,9 +5,11 @@
 // these with the object's state.
 //
 // Every search ignores letter case and every replacement replaces all occurrences. Rewrites
-// apply only outside quoted literals ('...', with '' as an embedded quote): a customer name
-// or an error text stored by a statement must reach the database exactly as written, and a
-// keyword inside a literal must not split a batch.
+// apply only outside quoted literals ('...', with '' as an embedded quote), comments and
+// double-quoted names, as the shared tokenizer (data/platform/lexico.h) reads them: a customer
+// name or an error text stored by a statement must reach the database exactly as written, a
+// keyword inside a literal must not split a batch, and an apostrophe in a comment or a name
+// opens no literal that would hide the rest of the statement.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +19,8 @@
 
 namespace ixo::datos {
 
-// Case-insensitive replacement of every occurrence of `que` outside quoted literals. An
-// unbalanced quote opens a literal that runs to the end of the text.
+// Case-insensitive replacement of every occurrence of `que` outside quoted literals, comments
+// and double-quoted names. An unbalanced quote opens a literal that runs to the end of the text.
 std::string ReemplazarFueraDeComillas(std::string_view s, std::string_view que, std::string_view por);
 // 0-based byte offset of the first occurrence of `que` at or after `desde` outside quoted
 // literals (case-insensitive), npos when none.

@@ -157,6 +157,8 @@ TEST(DividirLote, StatementsSplitAtSemicolonsAndAtLineBreaksBeforeAStatement) {
          {"CREATE TRIGGER tr AFTER INSERT ON T\nBEGIN\n UPDATE U SET n = CASE WHEN n > 0 THEN n END;\n INSERT INTO L VALUES (1);\nEND", "SELECT 1"}},
         {"set_nocount_then_select", "SET NOCOUNT ON\r\nSELECT 1", {"SET NOCOUNT ON", "SELECT 1"}},
         {"go_lines", "SELECT 1\nGO\nSELECT 2", {"SELECT 1", "GO", "SELECT 2"}},
+        {"with_then_its_select_on_the_next_line", "WITH x AS (SELECT 1 AS a)\r\nSELECT a FROM x\r\nSELECT 2",
+         {"WITH x AS (SELECT 1 AS a)\r\nSELECT a FROM x", "SELECT 2"}},
         {"blank_batch", " \r\n ; ", {}},
     };
     for (const auto& c : casos) EXPECT_EQ(DividirLote(c.lote), c.partes) << c.nombre;

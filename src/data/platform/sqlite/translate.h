@@ -6,7 +6,7 @@
 // CR LF) that are followed by a word beginning a statement (INSERT, UPDATE, DELETE, BEGIN,
 // COMMIT, ROLLBACK, ALTER, CREATE, DROP, SET <session option>, GO, or SELECT when it cannot
 // continue the statement before it). Nothing inside literals, names, comments or parentheses
-// splits, nor the body of CREATE TRIGGER.
+// splits, nor the body of CREATE TRIGGER, nor WITH ... AS (...) from the statement that reads it.
 //
 // Statements. Outside literals and comments:
 //   SELECT TOP n / TOP (n) ...           -> SELECT ... LIMIT n (at the end of that SELECT)
@@ -28,15 +28,31 @@
 //                                            is not empty and does not end in a blank gets NOCASE
 //                                            instead, so the schema's NOCASE indexes serve the
 //                                            lookup; the others keep IXO_CI
-// String concatenation with "+" and CONVERT are not rewritten: the system's statements use neither.
+//   a + b                                 -> a || b when SQL Server would join texts: both operands
+//                                            texts (literals, text columns by the catalogue, text
+//                                            functions), or a text and an operand of unknown type;
+//                                            a text and a number add as numbers
+//   x [NOT] LIKE '<pattern with [..]>'    -> x [NOT] GLOB '<pattern>': % -> *, _ -> ?, each letter
+//                                            and class member in both cases (LIKE ignores case)
+//   SELECT TOP n in a UNION member        -> SELECT * FROM (SELECT ... LIMIT n) as that member
+//   (SELECT ...) UNION ...                -> SELECT * FROM (SELECT ...) UNION ...
+//   [a]]b]                                -> "a]b"
+// CONVERT is not rewritten: SQLite refuses it as an unknown function.
+//
+// Refused with SQL Server's syntax error (native 102, SQLState 42000), naming the construct, so
+// that nothing runs with another meaning: TOP ... PERCENT, TOP ... WITH TIES, TOP of anything
+// but a whole number, date arithmetic with + or -, a LIKE class left open, LIKE with a class and
+// ESCAPE. Translation precedes execution: a refused statement runs no part of its batch.
 //
 // Dates. Date columns (DATE, DATETIME, SMALLDATETIME ...) hold ISO text "YYYY-MM-DD HH:MM:SS".
-//   - In INSERT ... VALUES and UPDATE ... SET, a literal bound for a date column is converted when
-//     it reads as a date: DD/MM/YYYY, D/M/YYYY, DD/MM/YY (years below 50 are 20yy), each with an
-//     optional " hh:mm[:ss]"; YYYYMMDD; ISO. '' becomes 1900-01-01 00:00:00 as on SQL Server.
-//     Literals bound for other columns are never touched.
-//   - Everywhere else (WHERE, ON, select lists, defaults) a literal of exactly DD/MM/YYYY with an
-//     optional " hh:mm[:ss]" is converted, so comparisons with stored dates work.
+// A literal is converted only where the catalogue says a date column takes or meets it: a
+// comparison (either side), an IN list or BETWEEN bound of a date expression (a date column,
+// getdate(), MAX/MIN/ISNULL of one), INSERT VALUES, INSERT ... SELECT (a select item that is a
+// literal alone) and UPDATE SET. There it may read DD/MM/YYYY, D/M/YYYY, DD/MM/YY (two-digit years
+// as FechaHora::AnioDeDosCifras), each with an optional " hh:mm[:ss]", YYYYMMDD or ISO; '' becomes
+// 1900-01-01 00:00:00 as on SQL Server. Everywhere else (text columns, select lists, unknown
+// tables) a literal stays as written. Columns are found through the tables and aliases the
+// statement names; a name that two of them declare with different kinds is left alone.
 #include <optional>
 #include <string>
 #include <string_view>
