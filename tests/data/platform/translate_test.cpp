@@ -106,6 +106,32 @@ TEST(TraducirSentencia, SqlServerFormsBecomeSqlite) {
          "SELECT * FROM TA_TAREAS WHERE USUARIO = 'JUAN ' COLLATE IXO_CI OR USUARIO <> '' COLLATE IXO_CI"},
         {"tab_keeps_ixo_ci", "SELECT * FROM T WHERE a = 'x\ty'", "SELECT * FROM T WHERE a = 'x\ty' COLLATE IXO_CI"},
         {"unterminated_literal_left_for_the_engine", "SELECT 'abc FROM T", "SELECT 'abc FROM T"},
+        // Dates by the catalogue: the column met, through an alias, in IN and BETWEEN.
+        {"date_through_an_alias", "SELECT * FROM MV_ASIENTOS a WHERE a.Fecha = '20240301' AND a.TC = '01/03/2024'",
+         "SELECT * FROM MV_ASIENTOS a WHERE a.Fecha = '2024-03-01 00:00:00' COLLATE NOCASE AND a.TC = '01/03/2024' COLLATE NOCASE"},
+        {"dates_in_in_and_between", "SELECT * FROM T WHERE f IN ('1/2/2024', '2024-02-02') OR f NOT BETWEEN '01/01/2024' AND '31/01/2024'",
+         "SELECT * FROM T WHERE f IN ('2024-02-01 00:00:00', '2024-02-02 00:00:00') OR f NOT BETWEEN '2024-01-01 00:00:00' AND '2024-01-31 00:00:00'"},
+        {"insert_select_by_position", "INSERT INTO T (txt, f) SELECT '01/02/2024', '01/02/2024'",
+         "INSERT INTO T (txt, f) SELECT '01/02/2024', '2024-02-01 00:00:00'"},
+        // TOP of a UNION member, parenthesised members, an escaped bracket.
+        {"top_in_a_union_member", "SELECT TOP 1 a FROM t UNION ALL SELECT b FROM u ORDER BY 1",
+         "SELECT * FROM (SELECT a FROM t LIMIT 1) UNION ALL SELECT b FROM u ORDER BY 1"},
+        {"top_in_the_last_member_before_the_order", "SELECT a FROM t UNION SELECT TOP 2 b FROM u ORDER BY 1",
+         "SELECT a FROM t UNION SELECT * FROM (SELECT b FROM u LIMIT 2) ORDER BY 1"},
+        {"parenthesised_members", "(SELECT a FROM t) UNION (SELECT b FROM u)",
+         "SELECT * FROM (SELECT a FROM t) UNION SELECT * FROM (SELECT b FROM u)"},
+        {"escaped_bracket", "SELECT [a]]b] FROM [T]", "SELECT \"a]b\" FROM [T]"},
+        // + by the operands' types; || binds tighter than anything, so compound terms get parentheses.
+        {"texts_join", "SELECT 'A' + txt + LTRIM(x) FROM T", "SELECT 'A' || txt || LTRIM(x) FROM T"},
+        {"numbers_add_and_a_text_adds_to_a_number", "SELECT 1 + 2, Numero + 1 FROM MV_ASIENTOS", "SELECT 1 + 2, Numero + 1 FROM MV_ASIENTOS"},
+        {"case_joins_as_one_term", "SELECT txt + CASE WHEN 1 = 1 THEN 'x' END FROM T",
+         "SELECT txt || CASE WHEN 1 = 1 THEN 'x' END FROM T"},
+        {"what_came_before_goes_in_parentheses", "SELECT a - b + 'x' FROM T", "SELECT (a - b) || 'x' FROM T"},
+        // LIKE classes become GLOB classes in both letter cases.
+        {"like_class", "SELECT * FROM T WHERE txt NOT LIKE '[C]aja_%*'",
+         "SELECT * FROM T WHERE txt NOT GLOB '[Cc][aA][jJ][aA]?*[*]'"},
+        {"like_range_and_negation", "SELECT * FROM T WHERE txt LIKE '[^a-c0-9]%'",
+         "SELECT * FROM T WHERE txt GLOB '[^a-c0-9A-C]*'"},
     };
     CatalogoFijo cat;
     OpcionesTraduccion op;
