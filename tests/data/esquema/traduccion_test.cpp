@@ -96,6 +96,8 @@ TEST(TraduccionEnLaBase, CadaSentenciaDaLasFilasDeSqlServer) {
         {"fecha ISO", "SELECT ID FROM PRUEBA WHERE F = '2024-03-01'", "", {"1"}},
         {"fecha aaaammdd", "SELECT ID FROM PRUEBA WHERE F = '20240301'", "", {"1"}},
         {"fecha a la izquierda", "SELECT ID FROM PRUEBA WHERE '31/12/2023' = F", "", {"4"}},
+        {"fecha y hora con milesimas", "SELECT ID FROM PRUEBA WHERE F = '15/04/2024 10:30:00.000'", "", {"3"}},
+        {"fecha vacia es 1900", "SELECT COUNT(*) FROM PRUEBA WHERE F = ''", "", {"0"}},
         {"fecha con alias", "SELECT p.ID FROM PRUEBA p WHERE p.F >= '15/04/2024' ORDER BY p.ID", "", {"2", "3"}},
         {"fechas en IN", "SELECT ID FROM PRUEBA WHERE F IN ('01/03/2024', '31/12/2023') ORDER BY ID", "", {"1", "4"}},
         {"fechas en NOT IN", "SELECT ID FROM PRUEBA WHERE F NOT IN ('01/03/2024', '31/12/2023') ORDER BY ID", "", {"2", "3"}},
@@ -198,6 +200,23 @@ TEST(TraduccionEnLaBase, CadaSentenciaDaLasFilasDeSqlServer) {
             "select Secuencia, Cuenta, Fecha from MV_ASIENTOS where TC = 'FC' AND SUCURSAL='0001' AND NUMERO='00000123' "
             "AND LETRA='a' AND SECUENCIA=1",
             "", {"1|11201001|15/03/2024"}});
+}
+
+// A text that is no date, compared with a date column, fails as on SQL Server instead of
+// matching nothing.
+TEST(TraduccionEnLaBase, UnTextoQueNoEsFechaComparadoConUnaFechaEsErrorDeConversion) {
+    BaseEmpresa base;
+    Sembrar(base);
+    db::Connection cnn;
+    cnn.Open(kCadena);
+    for (const char* sql : {"SELECT ID FROM PRUEBA WHERE F = 'ACME'", "SELECT ID FROM PRUEBA WHERE F IN ('31/02/2024')",
+                            "DELETE FROM PRUEBA WHERE F BETWEEN 'x' AND '01/01/2030'"}) {
+        std::int32_t n = 0;
+        EXPECT_THROW(cnn.Execute(sql, n), ErrorEjecucion) << sql;
+        ASSERT_FALSE(cnn.GetErrors().Empty());
+        EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, 241) << sql;
+    }
+    EXPECT_EQ(base.Contar("PRUEBA"), 5);
 }
 
 TEST(TraduccionEnLaBase, LoQueNoSeTraduceSeRechazaComoErrorDeSintaxisYNoCorreNada) {

@@ -175,8 +175,8 @@ std::optional<std::string> FechaIsoDeLiteral(std::string_view c, bool columnaFec
     if (auto f = DiaMesAnio(c, columnaFecha)) return f->Iso();
     if (!columnaFecha) return std::nullopt;
     if (c.empty()) return std::string("1900-01-01 00:00:00");
-    if (c.find('/') == std::string_view::npos)
-        if (auto f = FechaHora::Parse(c); f && f->Valida()) return f->Iso();
+    // YYYYMMDD, ISO (with "T" or fractions of a second), DD/MM/YYYY hh:mm:ss.fff.
+    if (auto f = FechaHora::Parse(c); f && f->Valida()) return f->Iso();
     return std::nullopt;
 }
 
@@ -230,6 +230,17 @@ namespace {
     e.NativeError = nativo::Sintaxis;
     e.Description = "Incorrect syntax near '" + std::string(cerca) + "': the embedded database does not translate " +
                     std::string(construccion) + ".";
+    e.Source = kOrigen;
+    throw FalloProveedor(e);
+}
+
+// A text compared with a date that is no date: SQL Server's conversion error 241.
+[[noreturn]] void ConversionFallida(std::string_view literal) {
+    DbError e;
+    e.Number = -2147217913;  // 80040E07, data type mismatch
+    e.SQLState = "22007";
+    e.NativeError = 241;
+    e.Description = "Conversion failed when converting date and/or time from character string (" + std::string(literal) + ").";
     e.Source = kOrigen;
     throw FalloProveedor(e);
 }
@@ -845,23 +856,21 @@ struct Traductor {
             for (auto o : ops) visto[o] = 1;
             std::vector<char> une;
             TipoCadena(a, b, ops, &une);
-            bool alguna = false, sumaAntes = false;
+            // A "+" that joins, after operators that did not, takes what came before it into
+            // parentheses: (a - b) || 'x'.
+            bool sumaAntes = false;
             for (std::size_t k = 0; k < ops.size(); ++k) {
                 if (!une[k]) {
                     sumaAntes = true;
                     continue;
                 }
-                alguna = true;
                 salida[sig[ops[k]]] = "||";
-                std::size_t ini = k == 0 ? a : ops[k - 1] + 1;
                 std::size_t fin = k + 1 < ops.size() ? ops[k + 1] : b;
                 if (k == 0 && !Atomico(a, ops[0])) antes[sig[a]] += "(", despues[TokenPrevio(ops[0])] += ")";
                 if (sumaAntes) antes[sig[a]] += "(", despues[TokenPrevio(ops[k])] += ")";
-                (void)ini;
                 if (!Atomico(ops[k] + 1, fin)) antes[sig[ops[k] + 1]] += "(", despues[TokenPrevio(fin)] += ")";
                 sumaAntes = false;
             }
-            (void)alguna;
         }
     }
 
@@ -1057,8 +1066,17 @@ struct Traductor {
                 std::size_t a, b;
                 fecha = ComparadoCon(j, a, b) && TipoExpresion(a, b) == Valor::Fecha;
             }
-            if (fecha)
-                if (auto iso = FechaIsoDeLiteral(contenido, true)) contenido = *iso, reescribir = true;
+            if (fecha) {
+                if (auto iso = FechaIsoDeLiteral(contenido, true)) {
+                    contenido = *iso;
+                    reescribir = true;
+                } else if (!enValor[i]) {
+                    // SQL Server cannot compare it with a date either; as text it would
+                    // silently match nothing. (A value written to a date column meets the
+                    // column's own check, 242.)
+                    ConversionFallida(t[i].texto);
+                }
+            }
             if (reescribir) salida[i] = sql::Citar(contenido);
             if (ddl || enValor[i] || op.colacion.empty()) continue;
             bool antesCmp = j > 0 && EsComparacion(S(j - 1));
