@@ -4,6 +4,8 @@
 // cannot carry over is refused with SQL Server's syntax error (native 102) and runs nothing.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/errores.h"
 #include "data/platform/connection.h"
 #include "empresa_fixture.h"
@@ -64,10 +66,12 @@ std::vector<std::string> FilasDirectas(BaseEmpresa& base, const std::string& sql
 
 const char* kCadena = "PROVIDER=SQLOLEDB;Server=SQLITE;Database =EMPRESA;UId=EMPRESA;Pwd=EMPRESA;Connect Timeout=5;";
 
-void Correr(const Caso& c) {
+// A query reads the shared database; a write gets a fresh one.
+void Correr(const Caso& c, BaseEmpresa& compartida) {
     SCOPED_TRACE(c.nombre);
-    BaseEmpresa base;
-    Sembrar(base);
+    std::optional<BaseEmpresa> propia;
+    if (!c.control.empty()) Sembrar(propia.emplace());
+    BaseEmpresa& base = propia ? *propia : compartida;
     db::Connection cnn;
     cnn.Open(kCadena);
     std::vector<std::string> filas;
@@ -151,9 +155,12 @@ TEST(TraduccionEnLaBase, CadaSentenciaDaLasFilasDeSqlServer) {
          {"ACME SA"}},
 
         // The program's own statements.
+        // The range query's check reads every column; these are the ones that tell the row.
         {"rango: existe el comprobante",
-         "select * from MV_ASIENTOS where TC = 'FC' AND SUCURSAL='0001' AND NUMERO='00000123' AND LETRA='a' AND SECUENCIA=1",
-         "", {}},  // replaced below by a field list
+         "select Secuencia, Cuenta, Fecha from MV_ASIENTOS where TC = 'FC' AND SUCURSAL='0001' AND NUMERO='00000123' "
+         "AND LETRA='a' AND SECUENCIA=1",
+         "", {"1|11201001|15/03/2024"}},
+        {"rango: existe el comprobante electronico", "select * from v_mv_cpte_electronicos where idrequerimiento = '1'", "", {}},
         {"numeracion: ultimo asiento",
          "SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM MV_ASIENTOS WITH(NOLOCK) WHERE MES_OPERATIVO = 3 AND "
          "(TIPO_REG = 'ÿRS' OR TIPO_REG = '') AND PERIODO = 2024",
@@ -191,15 +198,9 @@ TEST(TraduccionEnLaBase, CadaSentenciaDaLasFilasDeSqlServer) {
          "SELECT Secuencia, NROCAI, FHVTOCAI FROM MV_ASIENTOS WHERE NROCAI IS NOT NULL ORDER BY 1",
          {"1|74123456789012|2024-03-25 00:00:00", "2|74123456789012|2024-03-25 00:00:00"}},
     };
-    for (const auto& c : casos) {
-        if (std::string(c.nombre) == "rango: existe el comprobante") continue;
-        Correr(c);
-    }
-    // The range query's check reads every column; these are the ones that tell the row.
-    Correr({"rango: existe el comprobante",
-            "select Secuencia, Cuenta, Fecha from MV_ASIENTOS where TC = 'FC' AND SUCURSAL='0001' AND NUMERO='00000123' "
-            "AND LETRA='a' AND SECUENCIA=1",
-            "", {"1|11201001|15/03/2024"}});
+    BaseEmpresa lectura;
+    Sembrar(lectura);
+    for (const auto& c : casos) Correr(c, lectura);
 }
 
 // A text that is no date, compared with a date column, fails as on SQL Server instead of
@@ -235,11 +236,11 @@ TEST(TraduccionEnLaBase, LoQueNoSeTraduceSeRechazaComoErrorDeSintaxisYNoCorreNad
         // A refusal anywhere in a batch runs none of it.
         {"INSERT INTO DESTINO VALUES (9, 'x', '01/01/2024')\r\nSELECT TOP 5 PERCENT * FROM PRUEBA", "TOP ... PERCENT"},
     };
+    BaseEmpresa base;
+    Sembrar(base);
+    db::Connection cnn;
+    cnn.Open(kCadena);
     for (const auto& c : casos) {
-        BaseEmpresa base;
-        Sembrar(base);
-        db::Connection cnn;
-        cnn.Open(kCadena);
         std::int32_t n = 0;
         EXPECT_THROW(cnn.Execute(c.sentencia, n), ErrorEjecucion) << c.sentencia;
         ASSERT_FALSE(cnn.GetErrors().Empty()) << c.sentencia;

@@ -99,6 +99,10 @@ TEST(TraducirSentencia, SqlServerFormsBecomeSqlite) {
          "UPDATE MV_ASIENTOS SET NROCAI='01/02/2024', FHVTOCAI='31/12/2024' WHERE TC='FC' AND Fecha = '01/02/2024' ",
          "UPDATE MV_ASIENTOS SET NROCAI='01/02/2024', FHVTOCAI='2024-12-31 00:00:00' WHERE TC='FC' COLLATE NOCASE AND Fecha = '2024-02-01 00:00:00' COLLATE NOCASE "},
         {"invalid_date_left_for_the_check", "INSERT INTO T (f) VALUES ('31/02/2024')", "INSERT INTO T (f) VALUES ('31/02/2024')"},
+        {"date_default_of_a_date_column", "ALTER TABLE dbo.T ADD g DATETIME Null  CONSTRAINT DF_T_g DEFAULT ('01/01/1900')",
+         "ALTER TABLE T ADD g DATETIME Null  CONSTRAINT DF_T_g DEFAULT ('1900-01-01 00:00:00')"},
+        {"text_default_stays", "CREATE TABLE Q (a VARCHAR(10) DEFAULT '01/01/1900', d DATE DEFAULT '2/1/2024')",
+         "CREATE TABLE Q (a VARCHAR(10) DEFAULT '01/01/1900', d DATE DEFAULT '2024-01-02 00:00:00')"},
         {"ddl_gets_no_collation", "CREATE TABLE Q (a VARCHAR(3) DEFAULT 'x' CHECK (a <> 'z'), d DATETIME DEFAULT (getdate()))",
          "CREATE TABLE Q (a VARCHAR(3) DEFAULT 'x' CHECK (a <> 'z'), d DATETIME DEFAULT ((datetime('now','localtime'))))"},
         // Only plain ASCII that is neither empty nor blank-ended may use the NOCASE indexes.

@@ -1052,6 +1052,24 @@ struct Traductor {
         return false;
     }
 
+    // CREATE TABLE / ALTER TABLE ... ADD: whether the literal at j is the DEFAULT of a column
+    // declared with a date type ("F DATETIME NULL CONSTRAINT DF_F DEFAULT ('01/01/1900')").
+    bool DefectoDeColumnaFecha(std::size_t j) const {
+        std::size_t k = j;
+        if (k > 0 && EsSimbolo(S(k - 1), "(")) --k;
+        if (k == 0 || !EsPalabra(S(k - 1), "DEFAULT")) return false;
+        const int d = Prof(k - 1);
+        std::size_t m = k - 1;
+        while (m > 0) {
+            const Token& p = S(m - 1);
+            if (Prof(m - 1) < d || (Prof(m - 1) == d && (EsSimbolo(p, ",") || EsSimbolo(p, "(") || EsUnaDe(p, {"ADD", "COLUMN"}))))
+                break;
+            --m;
+        }
+        // m: the column's name; the next token: its type.
+        return m + 1 < k && ValorDeTipoSql(S(m + 1)) == Valor::Fecha;
+    }
+
     void Literales(bool ddl) {
         for (std::size_t j = 0; j < sig.size(); ++j) {
             std::size_t i = sig[j];
@@ -1065,12 +1083,14 @@ struct Traductor {
             } else if (!ddl) {
                 std::size_t a, b;
                 fecha = ComparadoCon(j, a, b) && TipoExpresion(a, b) == Valor::Fecha;
+            } else {
+                fecha = DefectoDeColumnaFecha(j);
             }
             if (fecha) {
                 if (auto iso = FechaIsoDeLiteral(contenido, true)) {
                     contenido = *iso;
                     reescribir = true;
-                } else if (!enValor[i]) {
+                } else if (!enValor[i] && !ddl) {
                     // SQL Server cannot compare it with a date either; as text it would
                     // silently match nothing. (A value written to a date column meets the
                     // column's own check, 242.)
