@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/generales.h"
+#include "common/texto.h"
 #if IXO_DEMO_BASES
 #include "app/acceso/bases_txt.h"
 #endif
@@ -403,6 +404,9 @@ private:
                 v["FchProceso"] = Afip(fecha) + "103000";
                 lista.push_back(v);
                 ++r_.comprobantes;
+                emitidos_.push_back({r.tipoAfip, r.ptoVta, n, Afip(fecha), cae, c->docTipoAfip, docNro, c->nombre,
+                                     dolares, neto, neto21, iva21, neto105, iva105, exento, trib, iva, total,
+                                     n <= r.cantidad * 6 / 10 && n % 9 != 0 && n % 11 != 0});
 
                 // The older part of each range was recorded by the suite's own invoicing, with a
                 // few gaps; some entries lack their electronic-voucher row (recording stamps them).
@@ -425,6 +429,7 @@ private:
                       {"FchVto", "20240425"}, {"FchProceso", "20240415093000"}};
         lista.push_back(ajeno);
         ++r_.comprobantes;
+        Proveedores(lista);
         b.Ejecutar("COMMIT");
         base_ = nullptr;
 
@@ -437,6 +442,184 @@ private:
         o << f.dump(1) << "\n";
         if (!o.flush()) throw std::runtime_error("no se pudo escribir " + archivo.string());
         r_.creados.push_back(archivo);
+        Muestras();
+    }
+
+    // A voucher of the company as the samples of AFIP's "Mis Comprobantes" export list it.
+    struct Emitido {
+        int tipo, ptoVta, numero;
+        std::string fecha, cae;
+        int docTipo;
+        std::string docNro, nombre;
+        bool dolares;
+        std::int64_t neto, neto21, iva21, neto105, iva105, exento, trib, iva, total;
+        bool grabado;  // its electronic-voucher row and its entry are in the company database
+    };
+    // A voucher the company received, for the batch verification.
+    struct Recibido {
+        const char* cuit;
+        const char* nombre;
+        int tipo, ptoVta, numero;
+        const char* fecha;
+        std::int64_t neto, iva;
+        const char* cae;
+        const char* enElArchivo;  // what the sample export changes: "" none, "importe", "cae"
+    };
+
+    static const std::vector<Recibido>& Recibidos() {
+        // Suppliers' vouchers: approved, approved with an observation, observed, and two that AFIP
+        // rejects (an amount that does not match, a code AFIP never gave).
+        static const std::vector<Recibido> r = {
+            {"30500012345", "MOLINOS DEL LITORAL S.A.", 1, 2, 1501, "20240502", 1000000, 210000, "74210000001501", ""},
+            {"30500012345", "MOLINOS DEL LITORAL S.A.", 1, 2, 1502, "20240509", 250050, 52511, "74210000001502", ""},
+            {"30716665554", "ENVASES CUYANOS S.R.L.", 1, 4, 310, "20240510", 480000, 100800, "74210000000310", ""},
+            {"20287776665", "SOSA, RAMÓN ÁNGEL", 11, 1, 88, "20240513", 9500000, 0, "74210000000088", ""},
+            {"30716665554", "ENVASES CUYANOS S.R.L.", 1, 4, 311, "20240517", 120000, 25200, "74210000000311", "importe"},
+            {"30500012345", "MOLINOS DEL LITORAL S.A.", 3, 2, 77, "20240520", 100000, 21000, "74210000000077", "cae"},
+        };
+        return r;
+    }
+
+    void Proveedores(json& lista) {
+        for (const Recibido& x : Recibidos()) {
+            json v = {{"cuitEmisor", x.cuit}, {"CbteTipo", x.tipo}, {"PtoVta", x.ptoVta}, {"CbteNro", x.numero},
+                      {"Concepto", 1}, {"DocTipo", 80}, {"DocNro", std::stoll(kCuitDemo)}, {"CbteFch", x.fecha},
+                      {"ImpTotal", Pesos(x.neto + x.iva)}, {"ImpTotConc", 0}, {"ImpNeto", Pesos(x.neto)},
+                      {"ImpOpEx", 0}, {"ImpTrib", 0}, {"ImpIVA", Pesos(x.iva)}, {"MonId", "PES"}, {"MonCotiz", 1},
+                      {"Resultado", "A"}, {"CodAutorizacion", x.cae}, {"EmisionTipo", "CAE"}};
+            if (x.iva) v["Iva"] = json::array({{{"Id", 5}, {"BaseImp", Pesos(x.neto)}, {"Importe", Pesos(x.iva)}}});
+            if (x.numero == 1502)
+                v["observacionesConstatacion"] =
+                    json::array({{{"Code", 150}, {"Msg", "El emisor registra incumplimientos formales en el período"}}});
+            if (x.numero == 310) {
+                v["resultadoConstatacion"] = "O";
+                v["observacionesConstatacion"] = json::array(
+                    {{{"Code", 200}, {"Msg", "Comprobante observado: el emisor no informó aún el comprobante"}}});
+            }
+            lista.push_back(v);
+            ++r_.comprobantes;
+        }
+    }
+
+    static std::string Decimal(std::int64_t centavos, char separador) {
+        std::string s = std::to_string(centavos / 100) + separador + Ceros(centavos % 100, 2);
+        return s;
+    }
+
+    static std::string NombreTipo(int t) {
+        switch (t) {
+            case 1: return "Factura A";
+            case 2: return "Nota de Débito A";
+            case 3: return "Nota de Crédito A";
+            case 6: return "Factura B";
+            case 7: return "Nota de Débito B";
+            case 8: return "Nota de Crédito B";
+            case 11: return "Factura C";
+            case 13: return "Nota de Crédito C";
+            default: return "Comprobante";
+        }
+    }
+
+    static std::string Dma(const std::string& f) { return f.substr(6, 2) + "/" + f.substr(4, 2) + "/" + f.substr(0, 4); }
+    static std::string Amd(const std::string& f) { return f.substr(0, 4) + "-" + f.substr(4, 2) + "-" + f.substr(6, 2); }
+
+    static std::string Linea(const std::vector<std::string>& campos, char sep, bool comillas) {
+        std::string r;
+        for (std::size_t i = 0; i < campos.size(); ++i) {
+            if (i) r += sep;
+            r += comillas ? "\"" + campos[i] + "\"" : campos[i];
+        }
+        return r + "\r\n";
+    }
+
+    void Escribir(const fs::path& archivo, const std::string& contenido) {
+        std::ofstream o(archivo, std::ios::binary);
+        o << contenido;
+        if (!o.flush()) throw std::runtime_error("no se pudo escribir " + archivo.string());
+        r_.creados.push_back(archivo);
+    }
+
+    // Samples of AFIP's "Mis Comprobantes" export, each list in each layout: the older one in
+    // Windows-1252, the newer one in UTF-8 with a BOM, as the two come from AFIP's site.
+    void Muestras() {
+        const fs::path carpeta = r_.carpeta / "mis-comprobantes";
+        fs::create_directories(carpeta);
+        const std::vector<std::string> anterior = {"Fecha", "Tipo", "Punto de Venta", "Número Desde", "Número Hasta",
+                                                   "Cód. Autorización", "Tipo Doc. %", "Nro. Doc. %", "Denominación %",
+                                                   "Tipo Cambio", "Moneda", "Imp. Neto Gravado", "Imp. Neto No Gravado",
+                                                   "Imp. Op. Exentas", "IVA", "Imp. Total"};
+        const std::vector<std::string> nuevo = {
+            "Fecha de Emisión", "Tipo de Comprobante", "Punto de Venta", "Número Desde", "Número Hasta",
+            "Cód. Autorización", "Tipo Doc. Emisor", "Nro. Doc. Emisor", "Denominación Emisor", "Tipo Doc. Receptor",
+            "Nro. Doc. Receptor", "Tipo Cambio", "Moneda", "Imp. Neto Gravado IVA 0%", "IVA 2,5%",
+            "Imp. Neto Gravado IVA 2,5%", "IVA 5%", "Imp. Neto Gravado IVA 5%", "IVA 10,5%",
+            "Imp. Neto Gravado IVA 10,5%", "IVA 21%", "Imp. Neto Gravado IVA 21%", "IVA 27%",
+            "Imp. Neto Gravado IVA 27%", "Imp. Neto Gravado Total", "Imp. Neto No Gravado", "Imp. Op. Exentas",
+            "Otros Tributos", "IVA", "Imp. Total"};
+        auto encabezadoAnterior = [&](const char* quien) {
+            std::vector<std::string> h = anterior;
+            for (auto& t : h) t = texto::Reemplazar(t, "%", quien);
+            return Linea(h, ',', true);
+        };
+        const std::string razonSocial = "ALIMENTOS DEL PLATA S.A.";
+
+        // Recibidos.
+        std::string ra = encabezadoAnterior("Emisor"), rn = Linea(nuevo, ';', true);
+        for (const Recibido& x : Recibidos()) {
+            std::int64_t total = x.neto + x.iva;
+            std::string cae = x.cae;
+            if (std::string(x.enElArchivo) == "importe") total += 150000;
+            if (std::string(x.enElArchivo) == "cae") cae[13] = cae[13] == '9' ? '0' : static_cast<char>(cae[13] + 1);
+            const std::string tipo = std::to_string(x.tipo);
+            ra += Linea({Dma(x.fecha), tipo + " - " + NombreTipo(x.tipo), std::to_string(x.ptoVta),
+                         std::to_string(x.numero), std::to_string(x.numero), cae, "80", x.cuit, x.nombre, "1.00",
+                         "$", Decimal(x.neto, '.'), "0.00", "0.00", Decimal(x.iva, '.'), Decimal(total, '.')},
+                        ',', true);
+            std::vector<std::string> n = {Amd(x.fecha), tipo, std::to_string(x.ptoVta), std::to_string(x.numero),
+                                          std::to_string(x.numero), cae, "80", x.cuit, x.nombre, "80", kCuitDemo,
+                                          "1,00", "$"};
+            for (int i = 0; i < 7; ++i) n.push_back("");  // 0 %, 2.5 %, 5 %, 10.5 % net and VAT
+            n.push_back(x.iva ? Decimal(x.iva, ',') : "");
+            n.push_back(x.iva ? Decimal(x.neto, ',') : "");
+            n.insert(n.end(), {"", "", Decimal(x.neto, ','), "0,00", "0,00", "0,00", Decimal(x.iva, ','),
+                               Decimal(total, ',')});
+            rn += Linea(n, ';', false);
+        }
+        Escribir(carpeta / "recibidos-anterior.csv", texto::Utf8A1252(ra));
+        Escribir(carpeta / "recibidos-nuevo.csv", "\xEF\xBB\xBF" + rn);
+
+        // Emitidos: a week of the company's vouchers, some recorded and some not. One recorded voucher
+        // is left out and another one's total changed, so each of the reconciliation's lists shows.
+        std::vector<const Emitido*> semana;
+        for (const Emitido& e : emitidos_)
+            if (e.fecha >= "20240501" && e.fecha <= "20240507") semana.push_back(&e);
+        std::string ea = encabezadoAnterior("Receptor"), en = Linea(nuevo, ';', true);
+        int grabados = 0;
+        for (const Emitido* e : semana) {
+            std::int64_t total = e->total;
+            if (e->grabado && e->fecha > "20240501" && e->fecha < "20240507") {
+                ++grabados;
+                if (grabados == 2) continue;        // recorded, but missing from AFIP's list
+                if (grabados == 4) total += 10000;  // AFIP's total 100.00 above the recorded one
+            }
+            const std::string tipo = std::to_string(e->tipo);
+            const std::string doc = e->docTipo == 99 ? "0" : e->docNro;
+            const std::string moneda = e->dolares ? "USD" : "$";
+            ea += Linea({Dma(e->fecha), tipo + " - " + NombreTipo(e->tipo), std::to_string(e->ptoVta),
+                         std::to_string(e->numero), std::to_string(e->numero), e->cae, std::to_string(e->docTipo),
+                         doc, e->nombre, e->dolares ? "872.50" : "1.00", moneda, Decimal(e->neto, '.'), "0.00",
+                         Decimal(e->exento, '.'), Decimal(e->iva, '.'), Decimal(total, '.')},
+                        ',', true);
+            auto nz = [](std::int64_t c) { return c ? Decimal(c, ',') : std::string(); };
+            en += Linea({Amd(e->fecha), tipo, std::to_string(e->ptoVta), std::to_string(e->numero),
+                         std::to_string(e->numero), e->cae, "80", kCuitDemo, razonSocial, std::to_string(e->docTipo),
+                         doc, e->dolares ? "872,50" : "1,00", moneda, "", "", "", "", "", nz(e->iva105),
+                         nz(e->neto105), nz(e->iva21), nz(e->neto21), "", "", Decimal(e->neto, ','), "0,00",
+                         Decimal(e->exento, ','), Decimal(e->trib, ','), Decimal(e->iva, ','), Decimal(total, ',')},
+                        ';', false);
+        }
+        Escribir(carpeta / "emitidos-anterior.csv", texto::Utf8A1252(ea));
+        Escribir(carpeta / "emitidos-nuevo.csv", "\xEF\xBB\xBF" + en);
     }
 
     void Grabar(const Rango& r, int n, const Cliente& c, const std::string& docNro, Dias fecha, Dias vto,
@@ -511,6 +694,7 @@ private:
     const OpcionesDemo& op_;
     ResultadoDemo& r_;
     esquema::BaseSqlite* base_ = nullptr;
+    std::vector<Emitido> emitidos_;
 };
 
 }  // namespace

@@ -38,6 +38,12 @@
 #if IXO_CON_CONSULTA
 #include "app/consulta/frm_consulta_ixo.h"
 #endif
+#if IXO_CON_LOTES
+#include <fstream>
+
+#include "app/lotes/conciliacion.h"
+#include "app/lotes/constatacion_lote.h"
+#endif
 
 namespace {
 
@@ -55,6 +61,8 @@ const char* kAyuda =
     "            --importe I --tipo-doc 1-4 --doc N\n"
     "  simulador [--puerto N] [--fixture F] [--pki DIR] [--demora-ms N] [--falla servicio:tipo]\n"
     "  demo      --carpeta DIR [--puerto N]\n"
+    "  constatar-lote --archivo recibidos.csv [--csv salida.csv]\n"
+    "  conciliar      --archivo emitidos.csv [--csv salida.csv]\n"
     "  json      eval | check            (lee la entrada estándar)\n"
     "  sql       \"<sentencia>\"\n"
     "Sin --parametros se usa la variable CONSULTAIXO_PARAMETROS.\n";
@@ -465,6 +473,107 @@ int ComandoConstatar(const std::vector<std::string>& args) {
 }
 #endif
 
+#if IXO_CON_LOTES
+// ---- constatar-lote / conciliar ---------------------------------------------------------------
+
+// The export, read; its bad lines are reported on standard error with their line numbers.
+// Nothing when the file is in neither layout (the reason is on standard error).
+std::optional<lotes::LecturaMisComprobantes> LeerExportacion(const std::string& archivo, lotes::Lista lista) {
+    lotes::LecturaMisComprobantes l = lotes::LeerArchivoMisComprobantes(archivo, lista);
+    if (!l.Valida) {
+        std::cerr << "consultaixo: " << archivo << ": " << l.Mensaje << "\n";
+        return std::nullopt;
+    }
+    for (const auto& e : l.Errores)
+        std::cerr << archivo << ":" << e.Linea << ": línea omitida: " << e.Motivo << "\n";
+    return l;
+}
+
+// Writes the CSV the command was asked for; false (with the reason) when it cannot.
+template <class F>
+bool EscribirSalida(const Opciones& o, F escribir) {
+    if (!o.Hay("--csv")) return true;
+    const std::string ruta = o.Requerido("--csv");
+    std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
+    if (f) escribir(f);
+    if (!f || !f.flush()) {
+        std::cerr << "consultaixo: no se pudo escribir " << ruta << "\n";
+        return false;
+    }
+    return true;
+}
+
+int ComandoConstatarLote(const std::vector<std::string>& args) {
+    const Opciones o(args, {"--archivo", "--csv"});
+    const std::string archivo = o.Requerido("--archivo");
+    if (o.Hay("--csv")) o.Requerido("--csv");
+    const auto l = LeerExportacion(archivo, lotes::Lista::Recibidos);
+    if (!l) return kFalla;
+    Arrancar();
+    auto constatador = lotes::ConstatadorAfip();
+    const bool terminal = IXO_ISATTY(IXO_STDERR) != 0;
+    const lotes::ResultadoConstatacion r = lotes::ConstatarLote(
+        l->Filas, *constatador,
+        [&](std::size_t i, std::size_t n) {
+            std::cerr << (terminal ? "\r" : "") << "CONSTATANDO " << i << " DE " << n << (terminal ? "   " : "\n")
+                      << std::flush;
+        },
+        [] {
+            Cli().DoEvents();
+            return gSenalDetener != 0;
+        });
+    if (terminal && !r.Filas.empty()) std::cerr << "\n";
+    if (!r.Abierta) {
+        std::cerr << "consultaixo: no se pudo constatar: " << r.Mensaje << "\n";
+        return kFalla;
+    }
+    const auto t = lotes::TitulosConstatacion();
+    cli::EscribirTabla(std::cout, cli::FilaTexto(t.begin(), t.end()), lotes::FilasConstatacion(r, false), {9});
+    const auto& tot = r.Totales;
+    std::cout << "Aprobados (A): " << tot.A << ", observados (O): " << tot.O << ", rechazados (R): " << tot.R;
+    if (tot.SinConstatar) std::cout << ", sin constatar: " << tot.SinConstatar;
+    std::cout << (l->Errores.empty() ? "" : ", líneas omitidas: " + std::to_string(l->Errores.size())) << "\n";
+    if (!EscribirSalida(o, [&](std::ostream& f) { lotes::EscribirCsvConstatacion(f, r); })) return kFalla;
+    if (r.Detenido) {
+        std::cerr << "consultaixo: constatación interrumpida\n";
+        return kInterrumpido;
+    }
+    if (!r.TodoBien() || !l->Errores.empty()) {
+        std::cerr << "consultaixo: hay comprobantes rechazados, sin constatar u omitidos\n";
+        return kFalla;
+    }
+    return kExito;
+}
+
+int ComandoConciliar(const std::vector<std::string>& args) {
+    const Opciones o(args, {"--archivo", "--csv"});
+    const std::string archivo = o.Requerido("--archivo");
+    if (o.Hay("--csv")) o.Requerido("--csv");
+    const auto l = LeerExportacion(archivo, lotes::Lista::Emitidos);
+    if (!l) return kFalla;
+    Arrancar();
+    lotes::ResultadoConciliacion r;
+    try {
+        r = lotes::Conciliar(l->Filas);
+    } catch (const ErrorEjecucion& e) {
+        std::cerr << "consultaixo: no se pudo conciliar: " << e.Datos().Descripcion << "\n";
+        return kFalla;
+    }
+    const auto t = lotes::TitulosConciliacion();
+    cli::EscribirTabla(std::cout, cli::FilaTexto(t.begin(), t.end()), lotes::FilasConciliacion(r),
+                       {8, 9, 10, 11, 12, 13});
+    std::cout << "Coinciden: " << r.Coinciden << ", solo en AFIP: " << r.SoloAfip.size()
+              << ", solo en la base: " << r.SoloBase.size() << ", importes distintos: " << r.Diferencias.size()
+              << (l->Errores.empty() ? "" : ", líneas omitidas: " + std::to_string(l->Errores.size())) << "\n";
+    if (!EscribirSalida(o, [&](std::ostream& f) { lotes::EscribirCsvConciliacion(f, r); })) return kFalla;
+    if (!r.TodoBien() || !l->Errores.empty()) {
+        std::cerr << "consultaixo: la conciliación encontró diferencias\n";
+        return kFalla;
+    }
+    return kExito;
+}
+#endif
+
 int Ejecutar(std::vector<std::string> args) {
     // --parametros may come before the command.
     std::optional<std::string> parametros;
@@ -486,10 +595,18 @@ int Ejecutar(std::vector<std::string> args) {
         std::cout << kAyuda;
         return kExito;
     }
+    if ((orden == "constatar-lote" || orden == "conciliar") && args.size() == 1 && args[0] == "--help") {
+        std::cout << kAyuda;
+        return kExito;
+    }
     if (orden == "simulador") return simulador::EjecutarLineaComandos(args, std::cout, std::cerr);
     if (orden == "json") return json::EjecutarComandoJson(args, std::cin, std::cout, std::cerr);
     if (orden == "demo") return ComandoDemo(args);
     if (orden == "sql") return ComandoSql(args);
+#if IXO_CON_LOTES
+    if (orden == "constatar-lote") return ComandoConstatarLote(args);
+    if (orden == "conciliar") return ComandoConciliar(args);
+#endif
 #if IXO_CON_CONSULTA
     if (orden == "consultar") return ComandoConsultar(args);
     if (orden == "grabar") return ComandoGrabar(args);

@@ -527,7 +527,9 @@ struct Simulador::Impl {
                         observar(114, "El numero de documento del receptor no coincide con el registrado");
                 }
                 if (obs.empty()) {
-                    resultado = "A";
+                    // A voucher may be observed ("O") rather than approved, as AFIP does with a CAEA
+                    // the issuer has not reported yet.
+                    resultado = d.contains("resultadoConstatacion") ? texto("resultadoConstatacion") : "A";
                     if (d.contains("observacionesConstatacion"))
                         for (const auto& o : d["observacionesConstatacion"])
                             observar(o.value("Code", 0), o.value("Msg", std::string()));
