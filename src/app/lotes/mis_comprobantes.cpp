@@ -411,8 +411,9 @@ LecturaMisComprobantes LeerMisComprobantes(const std::string& bytes, Lista lista
         r.formato = Formato::Anterior, sep = ',', enc = anterior;
     } else {
         // Name what is missing from the layout the header comes closest to.
-        const bool masNuevo = nuevo.faltan.size() < anterior.faltan.size() ||
-                              (nuevo.faltan.size() == anterior.faltan.size() && camposPyc.size() > camposComa.size());
+        const std::size_t hayNuevo = nuevo.indices.size(), hayAnterior = anterior.indices.size();
+        const bool masNuevo =
+            hayNuevo > hayAnterior || (hayNuevo == hayAnterior && camposPyc.size() > camposComa.size());
         const std::string lista_ = lista == Lista::Recibidos ? "Recibidos" : "Emitidos";
         r.Mensaje = "El archivo no tiene el formato de Mis Comprobantes (" + lista_ + "): " +
                     (masNuevo ? "en el formato nuevo, separado por punto y coma, faltan las columnas "
