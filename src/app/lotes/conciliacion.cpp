@@ -268,6 +268,9 @@ ResultadoConciliacion Conciliar(const std::vector<FilaMisComprobantes>& filas) {
         const std::int64_t tolerancia = f.EnPesos() ? 0 : 1;
         if (!ivaPesos || std::llabs(Centavos(b->IvaAsiento) - Centavos(*ivaPesos)) > tolerancia)
             difieren.push_back("IVA");
+        if (b->Clave() != ClaveComprobante(f.PtoVta, f.NumeroDesde, ts.Letra) ||
+            texto::Mayusculas(b->Tc) != ts.Tc)
+            difieren.push_back("número (en la base " + b->Clave() + ")");
         if (!b->Cae.empty() && !f.CodAutorizacion.empty() && b->Cae != f.CodAutorizacion)
             difieren.push_back("CAE (en la base " + b->Cae + ")");
         if (difieren.empty()) {
