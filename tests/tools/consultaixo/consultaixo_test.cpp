@@ -429,6 +429,117 @@ TEST_F(Consultaixo, EntradasIncorrectasTerminanConUnaLineaYSinEscribir) {
     EXPECT_EQ(Contar("MV_CPTEACCIONES"), 0);
 }
 
+TEST_F(Consultaixo, ConstatarLoteDaAOYRConSusTotalesYSaleConUnoSiHayRechazos) {
+    const fs::path muestras = demo_ / "mis-comprobantes";
+    for (const char* archivo : {"recibidos-anterior.csv", "recibidos-nuevo.csv"}) {
+        SCOPED_TRACE(archivo);
+        const fs::path csv = tmp_ / "constatados.csv";
+        auto r = Correr({"constatar-lote", "--archivo", (muestras / archivo).string(), "--csv", csv.string()});
+        EXPECT_EQ(r.codigo, 1) << r.errores;
+        EXPECT_NE(r.salida.find("Aprobados (A): 3, observados (O): 1, rechazados (R): 2\n"), std::string::npos)
+            << r.salida;
+        const auto filas = LeerCsv(LeerBytes(csv));
+        ASSERT_EQ(filas.size(), 1u + 6u + 3u);  // header, vouchers, a totals row per result
+        std::vector<std::string> resultados;
+        for (std::size_t i = 1; i <= 6; ++i) resultados.push_back(filas[i].at(10));
+        EXPECT_EQ(resultados, (std::vector<std::string>{"A", "A", "O", "A", "R", "R"}));
+        EXPECT_NE(filas[2].at(11), "") << "the approved voucher's observation";
+        EXPECT_EQ(filas[9].at(0), "TOTAL");
+        EXPECT_EQ(filas[9].at(10), "R");
+    }
+    // Only approved and observed vouchers: all good, even the amber ones.
+    const std::string texto = LeerBytes(muestras / "recibidos-nuevo.csv");
+    std::istringstream lineas(texto);
+    std::string l, buenas;
+    for (int i = 0; std::getline(lineas, l) && i < 4; ++i) buenas += l + "\n";
+    ixo::test::EscribirBytes(tmp_ / "buenas.csv", buenas);
+    auto r = Correr({"constatar-lote", "--archivo", (tmp_ / "buenas.csv").string()});
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_NE(r.salida.find("Aprobados (A): 2, observados (O): 1, rechazados (R): 0\n"), std::string::npos) << r.salida;
+}
+
+TEST_F(Consultaixo, ConciliarDaLasTresListasYSaleConCeroSoloSiTodoCoincide) {
+    const fs::path muestras = demo_ / "mis-comprobantes";
+    std::vector<std::vector<std::string>> filas;
+    for (const char* archivo : {"emitidos-anterior.csv", "emitidos-nuevo.csv"}) {
+        SCOPED_TRACE(archivo);
+        const fs::path csv = tmp_ / "conciliados.csv";
+        // The program needs no AFIP service nor certificate for this.
+        sim_->Detener();
+        auto r = Correr({"conciliar", "--archivo", (muestras / archivo).string(), "--csv", csv.string()});
+        EXPECT_EQ(r.codigo, 1) << r.errores;
+        EXPECT_NE(r.salida.find("solo en AFIP: 3, solo en la base: 1, importes distintos: 1\n"), std::string::npos)
+            << r.salida;
+        filas = LeerCsv(LeerBytes(csv));
+        std::map<std::string, int> porLista;
+        for (std::size_t i = 1; i < filas.size(); ++i)
+            if (filas[i].at(1) != "TOTAL") ++porLista[filas[i].at(0)];
+        EXPECT_EQ(porLista, (std::map<std::string, int>{{"Solo en AFIP", 3}, {"Solo en la base", 1},
+                                                        {"Importes distintos", 1}}));
+    }
+    // The same list up to the day before the first voucher any list shows: everything agrees.
+    std::string corte = "9999-99-99";
+    for (std::size_t i = 1; i < filas.size(); ++i) {
+        const std::string& f = filas[i].at(4);
+        if (f.size() == 10) corte = std::min(corte, f.substr(6, 4) + "-" + f.substr(3, 2) + "-" + f.substr(0, 2));
+    }
+    std::istringstream lineas(LeerBytes(muestras / "emitidos-nuevo.csv"));
+    std::string l, coinciden;
+    std::getline(lineas, l);
+    coinciden = l + "\n";
+    int n = 0;
+    while (std::getline(lineas, l)) {
+        if (ixo::texto::Dividir(l, ";").at(0) >= corte) continue;
+        coinciden += l + "\n";
+        ++n;
+    }
+    ASSERT_GT(n, 1);
+    ixo::test::EscribirBytes(tmp_ / "coinciden.csv", coinciden);
+    auto r = Correr({"conciliar", "--archivo", (tmp_ / "coinciden.csv").string()});
+    EXPECT_EQ(r.codigo, 0) << r.salida << r.errores;
+    EXPECT_NE(r.salida.find("Coinciden: " + std::to_string(n) + ", solo en AFIP: 0, solo en la base: 0"),
+              std::string::npos) << r.salida;
+}
+
+TEST_F(Consultaixo, LotesMalUsadosOArchivosAjenos) {
+    ixo::test::EscribirBytes(tmp_ / "ajeno.csv", "Nombre;Apellido\nJuan;Pérez\n");
+    const fs::path recibidos = demo_ / "mis-comprobantes" / "recibidos-nuevo.csv";
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> args;
+        int codigo;
+        const char* enErrores;
+    };
+    const Caso casos[] = {
+        {"sin archivo", {"constatar-lote"}, 2, "consultaixo: falta --archivo"},
+        {"csv sin valor", {"conciliar", "--archivo", recibidos.string(), "--csv"}, 2, "consultaixo: falta el valor de --csv"},
+        {"opción ajena", {"conciliar", "--archivo", recibidos.string(), "--tc", "FC"}, 2, "consultaixo: opción desconocida: --tc"},
+        {"archivo inexistente", {"constatar-lote", "--archivo", (tmp_ / "no.csv").string()}, 1, "No se puede abrir"},
+        {"otro formato", {"conciliar", "--archivo", (tmp_ / "ajeno.csv").string()}, 1,
+         "faltan las columnas \"Fecha de Emisión\""},
+        {"la lista de recibidos para conciliar", {"conciliar", "--archivo", (demo_ / "mis-comprobantes" / "recibidos-anterior.csv").string()},
+         1, "\"Tipo Doc. Receptor\", \"Nro. Doc. Receptor\""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto r = Correr(c.args);
+        EXPECT_EQ(r.codigo, c.codigo) << r.errores;
+        EXPECT_NE(r.errores.find(c.enErrores), std::string::npos) << r.errores;
+        EXPECT_EQ(r.salida, "");
+    }
+    // A bad line is named on standard error and the rest still verified; the run is not all good.
+    std::string texto = LeerBytes(recibidos);
+    const auto p = texto.find("2024-05-09");
+    ASSERT_NE(p, std::string::npos);
+    texto.replace(p, 10, "2024-13-09");
+    ixo::test::EscribirBytes(tmp_ / "una-mala.csv", texto);
+    auto r = Correr({"constatar-lote", "--archivo", (tmp_ / "una-mala.csv").string()});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("una-mala.csv:3: línea omitida: la fecha \"2024-13-09\""), std::string::npos) << r.errores;
+    EXPECT_NE(r.salida.find("Aprobados (A): 2, observados (O): 1, rechazados (R): 2, líneas omitidas: 1\n"),
+              std::string::npos) << r.salida;
+}
+
 TEST_F(Consultaixo, CtrlCDetieneLaConsultaEntreComprobantes) {
     sim_->FijarDemora(30);
     const fs::path err = tmp_ / "err-ctrlc.txt", out = tmp_ / "out-ctrlc.txt";
