@@ -238,7 +238,12 @@ ResultadoConciliacion Conciliar(const std::vector<FilaMisComprobantes>& filas) {
         FilaConciliacion fc;
         fc.Afip = f;
         const CpteBase* b = llave.empty() ? nullptr : &base.cptes.at(llave);
-        if (b) fc.Base = *b;
+        if (b) {
+            fc.Base = *b;
+            fc.TotalBase = b->FilaElectronica ? b->Total : b->TotalAsiento;
+            fc.NetoBase = b->FilaElectronica ? b->Neto : b->NetoAsiento;
+            fc.IvaBase = b->IvaAsiento;
+        }
         if (!b || !b->FilaElectronica || !b->Asiento) {
             fc.Lista = ListaConciliacion::SoloAfip;
             if (ts.Tc.empty()) {

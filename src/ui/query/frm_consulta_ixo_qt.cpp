@@ -12,15 +12,19 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QFontMetrics>
+#include <QApplication>
+#include <QFileDialog>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/arranque/arranque.h"
+#include "common/dialogos.h"
 #include "common/errores.h"
 #include "common/generales.h"
 #include "ui/app/apariencia_qt.h"
 #include "ui/app/barra_estado_qt.h"
+#include "ui/query/lotes_qt.h"
 
 namespace ixo::ui {
 
@@ -163,7 +167,7 @@ void FrmConsultaIxo::Construir() {
     auto* g = new QGridLayout(rango);
     g->addWidget(etiqueta("Label9", QStringLiteral("Ingrese el rango de comprobantes a consultar. Esta aplicacion obtiene "
                                                    "los datos del Web Service AFIP "), rango),
-                 0, 0, 1, 9);
+                 0, 0, 1, 8);
     cbotc_ = new QComboBox(rango);
     cbotc_->setObjectName(QStringLiteral("cbotc"));
     cboTc1_ = new QComboBox(rango);
@@ -199,6 +203,12 @@ void FrmConsultaIxo::Construir() {
     g->addWidget(Command1_, 1, 8);
     g->addWidget(cmdDetener_, 2, 8);
     g->addWidget(cmdConstatar_, 1, 9);
+    cmdConstatarLote_ = boton("cmdConstatarLote", QStringLiteral("Constatar lote…"), rango);
+    cmdConstatarLote_->setToolTip(QStringLiteral("Constata los comprobantes de una exportación \"Recibidos\" de Mis Comprobantes"));
+    cmdConciliar_ = boton("cmdConciliar", QStringLiteral("Conciliar emitidos…"), rango);
+    cmdConciliar_->setToolTip(QStringLiteral("Compara una exportación \"Emitidos\" de Mis Comprobantes con la base"));
+    g->addWidget(cmdConciliar_, 0, 8);
+    g->addWidget(cmdConstatarLote_, 0, 9);
     lblproceso_ = etiqueta("lblproceso", Q(logica_.lblproceso), rango);
     lblproceso_->setMinimumWidth(180);
     g->addWidget(lblproceso_, 2, 9);
@@ -343,7 +353,22 @@ void FrmConsultaIxo::Construir() {
     setStatusBar(sb);
 
     connect(Command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(cmdDetener_, &QPushButton::clicked, this, [this] { logica_.Detener(); });
+    connect(cmdDetener_, &QPushButton::clicked, this, [this] {
+        logica_.Detener();
+        detenerLote_ = true;
+    });
+    auto abrir = [this](const QString& titulo) {
+        return QFileDialog::getOpenFileName(this, titulo, QString(),
+                                            QStringLiteral("Mis Comprobantes (*.csv *.txt);;Todos (*)"));
+    };
+    connect(cmdConstatarLote_, &QPushButton::clicked, this, [this, abrir] {
+        const QString a = abrir(QStringLiteral("Comprobantes recibidos"));
+        if (!a.isEmpty()) ConstatarLote(a);
+    });
+    connect(cmdConciliar_, &QPushButton::clicked, this, [this, abrir] {
+        const QString a = abrir(QStringLiteral("Comprobantes emitidos"));
+        if (!a.isEmpty()) ConciliarEmitidos(a);
+    });
     connect(CmdAgregar_, &QPushButton::clicked, this, [this] { CmdAgregar_Click(); });
     connect(cmdTodas_, &QPushButton::clicked, this, [this] { cmdTodas_Click(); });
     connect(cmdConstatar_, &QPushButton::clicked, this, [this] { logica_.cmdConstatar_Click(); });
@@ -425,9 +450,77 @@ void FrmConsultaIxo::CmdAgregar_Click() { Ejecutar([this] { logica_.CmdAgregar_C
 void FrmConsultaIxo::cmdTodas_Click() { Ejecutar([this] { logica_.cmdTodas_Click(); }); }
 void FrmConsultaIxo::cmdConstatarComprobante_Click() { Ejecutar([this] { logica_.cmdConstatarComprobante_Click(); }); }
 
+namespace {
+// The export, or nothing after telling the operator why; bad lines are listed, not hidden.
+std::optional<lotes::LecturaMisComprobantes> Leer(const QString& archivo, lotes::Lista lista) {
+    auto l = lotes::LeerArchivoMisComprobantes(archivo.toStdString(), lista);
+    if (!l.Valida) {
+        dialogos().MsgBox(l.Mensaje, vbExclamation, "Aviso");
+        return std::nullopt;
+    }
+    if (!l.Errores.empty()) {
+        std::string t = "Se omitieron " + std::to_string(l.Errores.size()) + " líneas del archivo:";
+        for (std::size_t i = 0; i < l.Errores.size() && i < 15; ++i)
+            t += "\nLínea " + std::to_string(l.Errores[i].Linea) + ": " + l.Errores[i].Motivo;
+        if (l.Errores.size() > 15) t += "\n…";
+        dialogos().MsgBox(t, vbExclamation, "Aviso");
+    }
+    return l;
+}
+}  // namespace
+
+QDialog* FrmConsultaIxo::ConstatarLote(const QString& archivo) {
+    if (enCurso_) return nullptr;
+    const auto l = Leer(archivo, lotes::Lista::Recibidos);
+    if (!l) return nullptr;
+    lotes::ResultadoConstatacion r;
+    Ejecutar([&] {
+        detenerLote_ = false;
+        auto c = lotes::ConstatadorAfip();
+        r = lotes::ConstatarLote(
+            l->Filas, *c,
+            [&](std::size_t i, std::size_t n) {
+                lblproceso_->setText(QStringLiteral("CONSTATANDO %1 DE %2").arg(i).arg(n));
+                QApplication::processEvents();
+            },
+            [&] {
+                QApplication::processEvents();
+                return detenerLote_;
+            });
+    });
+    if (!r.Abierta) {
+        dialogos().MsgBox(r.Mensaje, vbInformation, "Aviso");
+        return nullptr;
+    }
+    auto* d = new DlgConstatacionLote(r, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->show();
+    return d;
+}
+
+QDialog* FrmConsultaIxo::ConciliarEmitidos(const QString& archivo) {
+    if (enCurso_) return nullptr;
+    const auto l = Leer(archivo, lotes::Lista::Emitidos);
+    if (!l) return nullptr;
+    const auto filas = l->Filas;
+    auto conciliar = [filas] { return lotes::Conciliar(filas); };
+    lotes::ResultadoConciliacion r;
+    try {
+        Ejecutar([&] { r = conciliar(); });
+    } catch (const ErrorEjecucion& e) {
+        Generales().MostrarErrorRutina(e.Datos(), vbOKOnly + vbCritical, "ConciliarEmitidos");
+        return nullptr;
+    }
+    auto* d = new DlgConciliacion(std::move(r), conciliar, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->show();
+    return d;
+}
+
 void FrmConsultaIxo::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && enCurso_) {
         logica_.Detener();
+        detenerLote_ = true;
         return;
     }
     QMainWindow::keyPressEvent(e);

@@ -13,6 +13,7 @@
 #include "app/consulta/frm_consulta_ixo.h"
 
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -69,6 +70,11 @@ public:
     CajaCampoQt* txtFields(int i) const { return txtFields_.at(static_cast<std::size_t>(i)); }
     bool EnCurso() const { return enCurso_; }
 
+    // "Constatar lote…" and "Conciliar emitidos…" on a chosen export: the result dialog, shown
+    // (nullptr when the file could not be used; the operator was told why).
+    QDialog* ConstatarLote(const QString& archivo);
+    QDialog* ConciliarEmitidos(const QString& archivo);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -103,7 +109,9 @@ private:
     std::array<CajaCampoQt*, 15> txtFields_{};
     QCheckBox* chkIncluir1_ = nullptr;
     QPushButton *Command1_ = nullptr, *cmdDetener_ = nullptr, *cmdConstatar_ = nullptr, *CmdAgregar_ = nullptr,
-                *cmdTodas_ = nullptr, *cmdConstatarComprobante_ = nullptr;
+                *cmdTodas_ = nullptr, *cmdConstatarComprobante_ = nullptr, *cmdConstatarLote_ = nullptr,
+                *cmdConciliar_ = nullptr;
+    bool detenerLote_ = false;
     QLabel* lblproceso_ = nullptr;
     QTreeWidget* lvDatos_ = nullptr;
     std::map<std::string, QLabel*> etiquetas_;  // value labels of the detail frame by name

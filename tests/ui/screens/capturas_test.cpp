@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "ui/access/ventanas_acceso.h"
 #include "ui/app/apariencia_qt.h"
 #include "ui/query/frm_consulta_ixo_qt.h"
+#include "ui/query/lotes_qt.h"
 #include "ui_test_support.h"
 
 namespace ixo::test {
@@ -158,6 +160,53 @@ TEST_F(Capturas, VentanaPrincipalPanelDeConstatacionYAcceso) {
     ASSERT_EQ(bases->count(), 1);
     EXPECT_EQ(bases->item(0)->text(), "SQLITE / DEMO");
     GuardarCaptura(&acceso, "acceso");
+}
+
+TEST_F(Capturas, ConstatacionDeUnLoteYConciliacionDeEmitidos) {
+    proceso::EstablecerLineaComandos(demo_.parametros);
+    ui::FrmConsultaIxo w;
+    w.Cargar();
+    w.resize(1280, 720);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(Control<QPushButton>(w, "cmdConstatarLote")->isEnabled());
+
+    // The demo's received vouchers: approved, approved with an observation, observed, two rejected.
+    auto* dc = qobject_cast<ui::DlgConstatacionLote*>(
+        w.ConstatarLote(QString::fromStdString((demo_.carpeta / "mis-comprobantes" / "recibidos-nuevo.csv").string())));
+    ASSERT_NE(dc, nullptr) << (dlg.Cajas().empty() ? "" : dlg.Cajas().back().texto);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dc));
+    QTreeWidget* lista = dc->Lista();
+    ASSERT_EQ(lista->topLevelItemCount(), 6);
+    const QColor verde(192, 255, 192), ambar(255, 224, 160), rojo(255, 192, 192);
+    const QColor esperados[] = {verde, ambar, ambar, verde, rojo, rojo};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(lista->topLevelItem(i)->background(10).color(), esperados[i]) << i;
+    EXPECT_EQ(lista->topLevelItem(1)->text(10), "A");  // approved, amber for its observation
+    EXPECT_TRUE(dc->Totales()->text().contains("Rechazados (R): 2")) << dc->Totales()->text().toStdString();
+    const fs::path csv = carpeta / "constatados.csv";
+    EXPECT_TRUE(dc->Exportar(QString::fromStdString(csv.string())));
+    EXPECT_TRUE(fs::file_size(csv) > 0);
+    GuardarCaptura(dc, "constatacion_lote");
+    dc->close();
+
+    // The demo's issued vouchers against the company database; recording the missing ones.
+    auto* dr = qobject_cast<ui::DlgConciliacion*>(
+        w.ConciliarEmitidos(QString::fromStdString((demo_.carpeta / "mis-comprobantes" / "emitidos-anterior.csv").string())));
+    ASSERT_NE(dr, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dr));
+    EXPECT_EQ(dr->Pestanas()->tabText(0), QString::fromUtf8("Solo en AFIP (3)"));
+    EXPECT_EQ(dr->Pestanas()->tabText(1), QString::fromUtf8("Solo en la base (1)"));
+    EXPECT_EQ(dr->Pestanas()->tabText(2), QString::fromUtf8("Importes distintos (1)"));
+    EXPECT_EQ(dr->Lista(lotes::ListaConciliacion::SoloAfip)->topLevelItemCount(), 4);  // and its totals row
+    GuardarCaptura(dr, "conciliacion");
+    dlg.Responder(vbYes);  // "¿Continúa?"
+    dlg.Responder(vbOK);   // how many were recorded
+    QTest::mouseClick(dr->BotonGrabar(), Qt::LeftButton);
+    EXPECT_EQ(dr->Pestanas()->tabText(0), QString::fromUtf8("Solo en AFIP (0)"));
+    EXPECT_FALSE(dr->BotonGrabar()->isEnabled());
+    EXPECT_TRUE(dlg.GuionAgotado());
+    dr->close();
+    w.close();
 }
 
 }  // namespace
