@@ -56,6 +56,13 @@ echo
 echo "== La misma consulta después de grabar =="
 "$CLI" consultar "${RANGO[@]}"
 echo
+echo "== Constatación de los comprobantes recibidos (Mis Comprobantes, formato nuevo) =="
+# Exit status 1 is expected: the sample holds two vouchers AFIP rejects.
+"$CLI" constatar-lote --archivo "$DEMO/mis-comprobantes/recibidos-nuevo.csv" 2>/dev/null || true
+echo
+echo "== Conciliación de los comprobantes emitidos con la base (formato anterior) =="
+"$CLI" conciliar --archivo "$DEMO/mis-comprobantes/emitidos-anterior.csv" 2>/dev/null || true
+echo
 echo "Base de la demo: $CONSULTAIXO_DATA/DEMO.sqlite   parámetros: $CONSULTAIXO_PARAMETROS"
 
 if [ -n "$GUI" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
