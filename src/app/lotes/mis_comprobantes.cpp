@@ -381,22 +381,15 @@ LecturaMisComprobantes LeerMisComprobantes(const std::string& bytes, Lista lista
     const std::string t = texto::DecodificarArchivo(bytes);
 
     // The header: the first line that is not blank, read with each layout's separator.
-    auto encabezado = [&](char sep, int& lineaEnc, std::size_t& fin) {
+    auto encabezado = [&](char sep) {
         Lector l(t, sep);
         while (!l.Fin()) {
             Registro reg = l.Siguiente();
-            if (!Vacio(reg)) {
-                lineaEnc = reg.linea;
-                return reg.campos;
-            }
+            if (!Vacio(reg)) return reg.campos;
         }
-        (void)fin;
         return std::vector<std::string>{};
     };
-    int lineaComa = 0, lineaPyc = 0;
-    std::size_t nada = 0;
-    const auto camposComa = encabezado(',', lineaComa, nada);
-    const auto camposPyc = encabezado(';', lineaPyc, nada);
+    const auto camposComa = encabezado(','), camposPyc = encabezado(';');
     if (camposComa.empty()) {
         r.Mensaje = "El archivo está vacío: no tiene el encabezado de Mis Comprobantes.";
         return r;
