@@ -183,3 +183,14 @@ TEST_F(Conciliacion, MatchingRules) {
     EXPECT_TRUE(sinFila.Grabable);  // the recording writes the row and stamps the entry
     EXPECT_EQ(GrabarSoloAfip(sinFila), consulta::ResultadoGrabacion::Sellado);
 }
+
+// A read that fails must not pass for an empty table: every voucher would be reported missing.
+TEST_F(Conciliacion, AReadThatFailsStopsTheComparison) {
+    base->Ejecutar("DROP VIEW V_MV_CPTE_ELECTRONICOS");
+    const std::string t = kEncabezado + Emitido("2024-05-02", 1, 7, 100, "74000000000100", "100,00", "21,00", "121,00");
+    const auto l = LeerMisComprobantes(t, Lista::Emitidos);
+    ASSERT_TRUE(l.Valida);
+    dlg.Responder(vbAbort, "AbrirRecordset");  // the data-access layer asks; the operator gives up
+    EXPECT_THROW(Conciliar(l.Filas), ErrorEjecucion);
+    EXPECT_TRUE(dlg.GuionAgotado());
+}

@@ -170,6 +170,12 @@ TEST_F(Capturas, ConstatacionDeUnLoteYConciliacionDeEmitidos) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(Control<QPushButton>(w, "cmdConstatarLote")->isEnabled());
+    // A file that is no export: the operator reads which columns it lacks, and nothing is asked of AFIP.
+    const fs::path ajeno = carpeta / "ajeno.csv";
+    EscribirBytes(ajeno, "Nombre;Apellido\nJuan;Pérez\n");
+    dlg.Responder(vbOK, "faltan las columnas \"Fecha de Emisión\"");
+    EXPECT_EQ(w.ConstatarLote(QString::fromStdString(ajeno.string())), nullptr);
+    EXPECT_TRUE(dlg.GuionAgotado());
 
     // The demo's received vouchers: approved, approved with an observation, observed, two rejected.
     auto* dc = qobject_cast<ui::DlgConstatacionLote*>(
