@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "common/proceso.h"
+
 #ifndef _WIN32
 #include <unistd.h>
 #else
@@ -21,6 +23,9 @@ DialogosConsola& Consola() {
     return c;
 }
 Dialogos* gActual = nullptr;
+
+// A box without a title carries the program's name, as on the desktop.
+std::string Titulo(const std::string& titulo) { return titulo.empty() ? proceso::NombreEjecutable() : titulo; }
 }  // namespace
 
 Dialogos& dialogos() { return gActual ? *gActual : Consola(); }
@@ -43,12 +48,12 @@ int DialogosConsola::RespuestaSinOperador(int botones) {
 int DialogosConsola::MsgBox(const std::string& texto, int botones, const std::string& titulo) {
     std::string t = texto;
     for (char& c : t) if (c == '\r') c = '\n';
-    std::cerr << '[' << titulo << "] " << t << std::endl;
+    std::cerr << '[' << Titulo(titulo) << "] " << t << std::endl;
     return RespuestaSinOperador(botones);
 }
 
 std::string DialogosConsola::InputBox(const std::string& pregunta, const std::string& titulo, const std::string&) {
-    std::cerr << '[' << titulo << "] " << pregunta << std::endl;
+    std::cerr << '[' << Titulo(titulo) << "] " << pregunta << std::endl;
     if (isatty(fileno(stdin))) return {};
     std::string linea;
     if (!std::getline(std::cin, linea)) return {};

@@ -184,13 +184,17 @@ TEST_F(Arranque, ConLaConexionAbiertaNoSeLeenParametros) {
     EXPECT_EQ(Accesos(), 2);
 }
 
-TEST_F(Arranque, FallaInesperadaTerminaSinMensajePropio) {
-    // The search definitions cannot be written: the start-up ends quietly, notice closed.
+TEST_F(Arranque, SinPoderCrearLasDefinicionesAvisaYSigue) {
+    // The application folder does not exist: the search definitions cannot be written.
     test::VariableEntorno app("CONSULTAIXO_APPDIR", (sesion.CarpetaAplicacion() / "no" / "existe").string());
-    EXPECT_THROW(Iniciar(kLineaAna), ProgramaTerminado);
-    EXPECT_TRUE(dlg.Cajas().empty());
+    dlg.Responder(vbOK, "No se pudo crear el archivo de definiciones de búsqueda");
+    Iniciar(kLineaAna);
+    ASSERT_EQ(dlg.Cajas().size(), 1u);
+    EXPECT_EQ(dlg.Cajas()[0].botones, vbOKOnly + vbExclamation);
+    EXPECT_NE(dlg.Cajas()[0].texto.find("consultas.vlm"), std::string::npos);
+    EXPECT_EQ(MotivoFinArranque().Fin, FinArranque::Ninguno);
     EXPECT_EQ(Display().Ventana(), nullptr);
-    EXPECT_EQ(Accesos(), 0);
+    EXPECT_EQ(Accesos(), 1);
 }
 
 TEST_F(Arranque, UsuarioIgualALaBaseEntraConCualquierClave) {
