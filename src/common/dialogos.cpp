@@ -46,8 +46,12 @@ int DialogosConsola::RespuestaSinOperador(int botones) {
 }
 
 int DialogosConsola::MsgBox(const std::string& texto, int botones, const std::string& titulo) {
-    std::string t = texto;
-    for (char& c : t) if (c == '\r') c = '\n';
+    // CR LF and a lone CR both end a line.
+    std::string t;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] != '\r') t += texto[i];
+        else if (i + 1 >= texto.size() || texto[i + 1] != '\n') t += '\n';
+    }
     std::cerr << '[' << Titulo(titulo) << "] " << t << std::endl;
     return RespuestaSinOperador(botones);
 }
