@@ -76,6 +76,9 @@ TEST_F(Arranque, ConCadenaDeParametrosSinVentana) {
     EXPECT_TRUE(DBEstadisticas().gOpenFlag);
     EXPECT_EQ(gTimeOut, 45);
     EXPECT_EQ(DB().gCnn().CommandTimeout(), 45);
+    // Lookups read uncommitted: they do not wait on other workstations' locks.
+    EXPECT_EQ(DB().gCnn().IsolationLevel(), db::adXactReadUncommitted);
+    EXPECT_EQ(DBEstadisticas().gCnn().IsolationLevel(), db::adXactUnspecified);
     EXPECT_EQ(base.Estadisticas().Valor("SELECT VALOR || '/' || GRUPO FROM TA_CONFIGURACION WHERE CLAVE = 'TIMEOUT'"),
               "0/BaseDeDatos");
 
