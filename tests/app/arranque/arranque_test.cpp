@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/arranque/arranque.h"
 #include "common/definiciones.h"
@@ -200,6 +201,30 @@ TEST_F(Arranque, SinPoderCrearLasDefinicionesAvisaYSigue) {
     EXPECT_EQ(Accesos(), 1);
 }
 
+// An access window that cannot be shown.
+class AccesoRoto : public VentanaAcceso {
+public:
+    AccesoRoto() : previa_(EstablecerVentanaAcceso(this)) {}
+    ~AccesoRoto() override { EstablecerVentanaAcceso(previa_); }
+    void Mostrar(DatosAcceso&) override { throw std::runtime_error("no hay ventana"); }
+
+private:
+    VentanaAcceso* previa_;
+};
+
+TEST_F(Arranque, FallaInesperadaDiceElMotivoYTermina) {
+    AccesoRoto roto;
+    dlg.Responder(vbOK, "El usuario o clave").Responder(vbOK, "No se pudo iniciar el sistema:\r\nno hay ventana");
+    EXPECT_THROW(Iniciar(Linea("SQLITE", "EMPRESA", "ANA", "mala")), ProgramaTerminado);
+    ASSERT_EQ(dlg.Cajas().size(), 2u);
+    EXPECT_EQ(dlg.Cajas()[1].botones, vbOKOnly + vbCritical);
+    // Not a refused login: the failure is told as what it was.
+    EXPECT_EQ(MotivoFinArranque().Fin, FinArranque::Falla);
+    EXPECT_EQ(MotivoFinArranque().Detalle, "no hay ventana");
+    EXPECT_EQ(Display().Ventana(), nullptr);
+    EXPECT_EQ(Accesos(), 0);
+}
+
 TEST_F(Arranque, UsuarioIgualALaBaseEntraConCualquierClave) {
     Iniciar(Linea("SQLITE", "EMPRESA", "empresa", "cualquiera"));
     EXPECT_EQ(gUsuarioActual, "empresa");
@@ -255,6 +280,7 @@ TEST_F(Arranque, TresIntentosFallidosTerminanElPrograma) {
     }
     EXPECT_EQ(Accesos(), 0);
     EXPECT_EQ(Display().Ventana(), nullptr);
+    EXPECT_EQ(MotivoFinArranque().Fin, FinArranque::LoginRechazado);
 }
 
 TEST_F(Arranque, CancelarEnElLoginTerminaSinMasMensajes) {
@@ -269,6 +295,7 @@ TEST_F(Arranque, CancelarEnElLoginTerminaSinMasMensajes) {
 TEST_F(Arranque, CancelarLaVentanaDeConexionTermina) {
     acceso.Cancelar();
     EXPECT_THROW(Iniciar(""), ProgramaTerminado);
+    EXPECT_EQ(MotivoFinArranque().Fin, FinArranque::SinConexion);
     EXPECT_FALSE(DB().gOpenFlag);
     EXPECT_EQ(Display().Ventana(), nullptr);
 }

@@ -189,7 +189,9 @@ TEST_P(Ingreso, QuienEntraYConQueDerechos) {
     const std::string r = EnOtroProceso(c);
     Permisos(app, fs::perms(0755));
     EXPECT_EQ(r, c.esperado);
-    if (c.carpetaSoloLectura) EXPECT_FALSE(fs::exists(app / "consultas.vlm"));
+    if (c.carpetaSoloLectura) {
+        EXPECT_FALSE(fs::exists(app / "consultas.vlm"));
+    }
 }
 
 // The string's user and password, with server SQLITE and database EMPRESA.

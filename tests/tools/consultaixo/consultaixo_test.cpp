@@ -468,8 +468,11 @@ TEST_F(Consultaixo, AyudaDeCadaOrden) {
         EXPECT_EQ(r.salida.rfind("uso: consultaixo", 0), 0u) << r.salida;
         EXPECT_NE(r.salida.find(uso), std::string::npos) << r.salida;
         // Only that command's lines.
-        for (const auto& [otra, usoOtra] : casos)
-            if (std::string(otra) != orden) EXPECT_EQ(r.salida.find(usoOtra), std::string::npos) << otra;
+        for (const auto& [otra, usoOtra] : casos) {
+            if (std::string(otra) != orden) {
+                EXPECT_EQ(r.salida.find(usoOtra), std::string::npos) << otra;
+            }
+        }
     }
     auto r = Correr({"consultar", "--tc", "FC", "-h"}, "", std::nullopt);
     EXPECT_EQ(r.codigo, 0);
