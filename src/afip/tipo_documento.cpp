@@ -31,8 +31,8 @@ std::int16_t CodigoTipoDocumento(const std::string& Codigo) {
     static constexpr Nombre kNombres[] = {{"CUIT", 80}, {"CUIL", 86}, {"CDI", 87},      {"LE", 89},
                                           {"LC", 90},   {"CI EXTRANJERA", 91}, {"DNI", 96}, {"PASAPORTE", 94}};
     // The table keeps its codes right-aligned ("   5"): compared trimmed on both sides. The code
-    // goes into the statement as a literal, so its apostrophes are doubled.
-    const Variant descripcion = DB().DatosTabla("TA_TIPODOCUMENTO", texto::Reemplazar(codigo, "'", "''"),
+    // goes as it is: the lookup writes it as a literal, quotes doubled.
+    const Variant descripcion = DB().DatosTabla("TA_TIPODOCUMENTO", codigo,
                                                 "DESCRIPCION", "CODIGO", Variant("'"), "", true);
     const std::string buscada = SinSeparadores(descripcion.Texto());
     if (!buscada.empty())

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "common/proceso.h"
+
 #ifndef _WIN32
 #include <unistd.h>
 #else
@@ -21,6 +23,9 @@ DialogosConsola& Consola() {
     return c;
 }
 Dialogos* gActual = nullptr;
+
+// A box without a title carries the program's name, as on the desktop.
+std::string Titulo(const std::string& titulo) { return titulo.empty() ? proceso::NombreEjecutable() : titulo; }
 }  // namespace
 
 Dialogos& dialogos() { return gActual ? *gActual : Consola(); }
@@ -41,14 +46,18 @@ int DialogosConsola::RespuestaSinOperador(int botones) {
 }
 
 int DialogosConsola::MsgBox(const std::string& texto, int botones, const std::string& titulo) {
-    std::string t = texto;
-    for (char& c : t) if (c == '\r') c = '\n';
-    std::cerr << '[' << titulo << "] " << t << std::endl;
+    // CR LF and a lone CR both end a line.
+    std::string t;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] != '\r') t += texto[i];
+        else if (i + 1 >= texto.size() || texto[i + 1] != '\n') t += '\n';
+    }
+    std::cerr << '[' << Titulo(titulo) << "] " << t << std::endl;
     return RespuestaSinOperador(botones);
 }
 
 std::string DialogosConsola::InputBox(const std::string& pregunta, const std::string& titulo, const std::string&) {
-    std::cerr << '[' << titulo << "] " << pregunta << std::endl;
+    std::cerr << '[' << Titulo(titulo) << "] " << pregunta << std::endl;
     if (isatty(fileno(stdin))) return {};
     std::string linea;
     if (!std::getline(std::cin, linea)) return {};

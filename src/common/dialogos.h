@@ -35,7 +35,8 @@ Dialogos& dialogos();
 // Installs d (not owned; nullptr goes back to the console). Returns the previous one.
 Dialogos* EstablecerDialogos(Dialogos* d);
 
-// Headless behaviour: every box goes to standard error as "[title] text" and is answered with
+// Headless behaviour: every box goes to standard error as "[title] text" (an empty title is the
+// program's name, proceso::NombreEjecutable) and is answered with
 // the choice that leaves or cancels; an input box reads a line from standard input when it is
 // not a terminal.
 class DialogosConsola : public Dialogos {

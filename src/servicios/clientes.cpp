@@ -18,8 +18,8 @@ constexpr const char* kSeparadores[] = {"-", "/", "\\", ".", " "};
 
 bool BuscarDocumento(const std::string& tabla, const std::string& documento, std::string& codigo) {
     db::Recordset rs;
-    // The document goes between quotes in the lookup's statement.
-    if (!DB().ExisteEnTabla(tabla, DentroDeComillas(documento), "NUMERO_DOCUMENTO", &rs, 8, "", true)) return false;
+    // The document goes as it is: the lookup writes it as a literal, quotes doubled.
+    if (!DB().ExisteEnTabla(tabla, documento, "NUMERO_DOCUMENTO", &rs, 8, "", true)) return false;
     codigo = Generales().CampoATexto(rs.Fields("Codigo"));
     DB().CierraRecordset(rs);
     return true;

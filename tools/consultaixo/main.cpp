@@ -52,20 +52,39 @@ using texto::Recortar;
 
 constexpr int kExito = 0, kFalla = 1, kUso = 2, kInterrumpido = 130;
 
-const char* kAyuda =
-    "uso: consultaixo [--parametros \"@server=…; @dbname=…; @usuario=…; @Password=…; @Caja=…;\"] <orden> …\n"
-    "  consultar --tc FC --sucursal 7 --letra B --desde 50 [--hasta 60]\n"
-    "            [--tc2 FC --sucursal2 7 --letra2 A --desde2 1 [--hasta2 9]] [--csv]\n"
-    "  grabar    (las mismas opciones de rango)\n"
-    "  constatar --cuit-emisor C --cae N --fecha DD/MM/AAAA --tipo FC-B --sucursal N --numero N\n"
-    "            --importe I --tipo-doc 1-4 --doc N\n"
-    "  simulador [--puerto N] [--fixture F] [--pki DIR] [--demora-ms N] [--falla servicio:tipo]\n"
-    "  demo      --carpeta DIR [--puerto N]\n"
-    "  constatar-lote --archivo recibidos.csv [--csv salida.csv]\n"
-    "  conciliar      --archivo emitidos.csv [--csv salida.csv]\n"
-    "  json      eval | check            (lee la entrada estándar)\n"
-    "  sql       \"<sentencia>\"\n"
-    "Sin --parametros se usa la variable CONSULTAIXO_PARAMETROS.\n";
+// Each command's usage, in the order the general help lists them.
+const std::pair<const char*, const char*> kUsos[] = {
+    {"consultar",
+     "  consultar --tc FC --sucursal 7 --letra B --desde 50 [--hasta 60]\n"
+     "            [--tc2 FC --sucursal2 7 --letra2 A --desde2 1 [--hasta2 9]] [--csv]\n"},
+    {"grabar", "  grabar    (las mismas opciones de rango)\n"},
+    {"constatar",
+     "  constatar --cuit-emisor C --cae N --fecha DD/MM/AAAA --tipo FC-B --sucursal N --numero N\n"
+     "            --importe I --tipo-doc 1-4 --doc N\n"},
+    {"simulador", "  simulador [--puerto N] [--fixture F] [--pki DIR] [--demora-ms N] [--falla servicio:tipo]\n"},
+    {"demo", "  demo      --carpeta DIR [--puerto N]\n"},
+    {"constatar-lote", "  constatar-lote --archivo recibidos.csv [--csv salida.csv]\n"},
+    {"conciliar", "  conciliar      --archivo emitidos.csv [--csv salida.csv]\n"},
+    {"json", "  json      eval | check            (lee la entrada estándar)\n"},
+    {"sql", "  sql       \"<sentencia>\"\n"},
+};
+
+const char* kUsoGeneral =
+    "uso: consultaixo [--parametros \"@server=…; @dbname=…; @usuario=…; @Password=…; @Caja=…;\"] <orden> …\n";
+const char* kUsoParametros = "Sin --parametros se usa la variable CONSULTAIXO_PARAMETROS.\n";
+
+std::string Ayuda() {
+    std::string t = kUsoGeneral;
+    for (const auto& [orden, uso] : kUsos) t += uso;
+    return t + kUsoParametros;
+}
+
+// The usage of one command; empty when the command is unknown.
+std::string AyudaDe(const std::string& orden) {
+    for (const auto& [o, uso] : kUsos)
+        if (orden == o) return std::string(kUsoGeneral) + uso + kUsoParametros;
+    return {};
+}
 
 struct ErrorUso {
     std::string mensaje;
@@ -171,12 +190,23 @@ void Arrancar() {
         IniciarAplicacion(false, gParametros, cadena, 3);
     } catch (const ProgramaTerminado&) {
         const DB_Dll& db = DB();
-        if (!db.gOpenFlag)
-            std::cerr << "consultaixo: no se pudo abrir la base \"" << db.gDBName << "\" del servidor \""
-                      << db.gServidor << "\"\n";
-        else
-            std::cerr << "consultaixo: el usuario \"" << gUsuarioActual << "\" o su clave no fueron aceptados en la base \""
-                      << db.gDBName << "\"\n";
+        const MotivoArranque& m = MotivoFinArranque();
+        switch (m.Fin) {
+            case FinArranque::SinConexion:
+                std::cerr << "consultaixo: no se pudo abrir la base \"" << db.gDBName << "\" del servidor \""
+                          << db.gServidor << "\"\n";
+                break;
+            case FinArranque::LoginRechazado:
+                std::cerr << "consultaixo: el usuario \"" << gUsuarioActual
+                          << "\" o su clave no fueron aceptados en la base \"" << db.gDBName << "\"\n";
+                break;
+            case FinArranque::Falla:
+                std::cerr << "consultaixo: el inicio falló: " << m.Detalle << "\n";
+                break;
+            default:
+                std::cerr << "consultaixo: el inicio terminó sin completarse (vea el mensaje anterior)\n";
+                break;
+        }
         throw ArranqueFallido{};
     }
 }
@@ -592,11 +622,15 @@ int Ejecutar(std::vector<std::string> args) {
     const std::string orden = args[0];
     args.erase(args.begin());
     if (orden == "--help" || orden == "-h" || orden == "ayuda") {
-        std::cout << kAyuda;
+        std::cout << Ayuda();
         return kExito;
     }
-    if ((orden == "constatar-lote" || orden == "conciliar") && args.size() == 1 && args[0] == "--help") {
-        std::cout << kAyuda;
+    // "<orden> --help": that command's usage, whatever else was given.
+    for (const std::string& a : args) {
+        if (a != "--help" && a != "-h") continue;
+        const std::string uso = AyudaDe(orden);
+        if (uso.empty()) throw ErrorUso{"orden desconocida: " + orden};
+        std::cout << uso;
         return kExito;
     }
     if (orden == "simulador") return simulador::EjecutarLineaComandos(args, std::cout, std::cerr);
@@ -635,7 +669,7 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return r;
     } catch (const ErrorUso& e) {
-        std::cerr << "consultaixo: " << e.mensaje << "\n" << kAyuda;
+        std::cerr << "consultaixo: " << e.mensaje << "\n" << Ayuda();
         return kUso;
     } catch (const ArranqueFallido&) {
         return kFalla;

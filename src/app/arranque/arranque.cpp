@@ -29,14 +29,19 @@ std::string& Ayuda() {
     return a;
 }
 
+MotivoArranque& Motivo() {
+    static MotivoArranque m;
+    return m;
+}
+
 [[noreturn]] void Terminar() {
     Display().CartelCerrar();
     dialogos().TerminarPrograma();
     throw ProgramaTerminado{};  // a dialog layer that came back must not let the start-up go on
 }
 
-// The stored password of gUsuarioActual replaces the marker; with no such user the marker stays
-// and the check that follows fails.
+// The stored password of gUsuarioActual replaces the empty one the hand-off left; with no such
+// user it stays empty and the check that follows fails.
 void UsarClaveGuardada() {
     db::Recordset rs;
     std::string sql =
@@ -45,6 +50,19 @@ void UsarClaveGuardada() {
     if (rs.State() == db::adStateOpen && !rs.EOF())
         gClaveUsuario = Generales().Decodificar(Generales().CampoATexto(rs.Fields("Password")));
     DB().CierraRecordset(rs);
+}
+
+// The search definitions are a convenience of the helper library's search facility: without
+// them the run can go on, so a folder the user may not write to only earns a warning.
+void CrearDefiniciones(const std::string& ruta) {
+    try {
+        GrabaDefinicionesBusqueda();
+    } catch (const ErrorEjecucion& e) {
+        const std::string CRLF = texto::CRLF;
+        dialogos().MsgBox("No se pudo crear el archivo de definiciones de búsqueda" + CRLF + ruta + CRLF +
+                              e.Datos().Descripcion + CRLF + CRLF + "El sistema sigue sin él.",
+                          vbOKOnly + vbExclamation, "");
+    }
 }
 
 void PrepararBase(const std::string& carpeta) {
@@ -56,18 +74,38 @@ void PrepararBase(const std::string& carpeta) {
     def.EstablecerArchivoDefiniciones(carpeta + "consultas.vlm");
     const std::string& ruta = def.ArchivoDefiniciones();
     if (!std::filesystem::exists(std::filesystem::path(std::u8string(ruta.begin(), ruta.end()))))
-        GrabaDefinicionesBusqueda();
+        CrearDefiniciones(ruta);
     db.gCnn().SetDefaultDatabase(db.gDBName);
     CargarConfiguracion();
 }
+
+std::string DescribirFalla(const DatosError& e) {
+    std::string t = e.Descripcion.empty() ? "error " + std::to_string(e.Numero) : e.Descripcion;
+    if (!e.Origen.empty() && e.Origen != e.Descripcion) t += " (" + e.Origen + ")";
+    return t;
+}
+
+// An unexpected failure: the operator is told why before the program ends.
+[[noreturn]] void TerminarPorFalla(const std::string& detalle) {
+    Motivo() = {FinArranque::Falla, detalle};
+    Display().CartelCerrar();
+    dialogos().MsgBox("No se pudo iniciar el sistema:" + std::string(texto::CRLF) + detalle, vbOKOnly + vbCritical, "");
+    Terminar();
+}
+
+enum class Fase { Conexion, Login, Otra };
 }  // namespace
 
 std::string CarpetaAplicacionConBarra() { return Generales().CarpetaConBarra(proceso::CarpetaAplicacion().string()); }
 
 const std::string& ArchivoAyuda() { return Ayuda(); }
 
+const MotivoArranque& MotivoFinArranque() { return Motivo(); }
+
 void IniciarAplicacion(bool UsarArchivoConfiguracion, const std::string& LineaComando, std::string& CadenaConexion,
                        std::int32_t UbicacionCursor) {
+    Motivo() = {};
+    Fase fase = Fase::Otra;
     try {
         Dll_Display& cartel = Display();
         cartel.CartelInicio("Conectando Base de Datos", false);
@@ -86,6 +124,9 @@ void IniciarAplicacion(bool UsarArchivoConfiguracion, const std::string& LineaCo
         bool conectar = !DB().gOpenFlag;
         arranque::ParametrosInicio p;
         std::string servidor, base;
+        // The hand-off of the parameter string, with the user and password it left.
+        bool claveGuardada = false;
+        std::string usuarioGuardado;
         if (conectar) {
             p = arranque::LeerParametros(linea);
             const arranque::ValoresSesion v = arranque::DerivarSesion(p, gClaveUsuario);
@@ -93,6 +134,8 @@ void IniciarAplicacion(bool UsarArchivoConfiguracion, const std::string& LineaCo
             gClaveUsuario = v.ClaveUsuario;
             gCaja = v.Caja;
             gParametroAdicional = v.ParametroAdicional;
+            claveGuardada = v.ClaveGuardada;
+            usuarioGuardado = v.UsuarioActual;
             servidor = p.ServidorTexto();
             base = p.BaseDatos();
             // "#SERVER" names an Oracle server: the connection string is built here.
@@ -106,6 +149,7 @@ void IniciarAplicacion(bool UsarArchivoConfiguracion, const std::string& LineaCo
 
         for (;;) {
             if (conectar) {
+                fase = Fase::Conexion;
                 DB_Dll& db = DB();
                 db.gUsuario = base;
                 db.gDBName = base;
@@ -113,31 +157,54 @@ void IniciarAplicacion(bool UsarArchivoConfiguracion, const std::string& LineaCo
                 db.gServidor = arranque::NombreServidor(servidor);
                 const bool pedir = Recortar(servidor).empty() || Recortar(p.UsuarioTexto()).empty();
                 db.OpenServerADODB(pedir, UbicacionCursor, CadenaConexion, true, true);
-                if (!db.gOpenFlag) Terminar();
+                if (!db.gOpenFlag) {
+                    Motivo() = {FinArranque::SinConexion, ""};
+                    Terminar();
+                }
+                fase = Fase::Otra;
+                // The open checked whoever was named before any check: no rights until one passes.
+                db.gEsAdmin = false;
                 ConectarEstadisticas();
                 db.gCnn().SetCommandTimeout(gTimeOut);
+                // Lookups without with(nolock) must not wait on other workstations' locks.
+                db.gCnn().SetIsolationLevel(db::adXactReadUncommitted);
             }
             conectar = true;
 
             if (!DB().gDBName.empty()) PrepararBase(carpeta);
-            if (gClaveUsuario == arranque::kMarcaClaveGuardada) UsarClaveGuardada();
-            if (ValidaUsuario(gUsuarioActual, gClaveUsuario)) break;
-            const ResultadoLogin r = CicloLogin();
+            // Only for the user the string named, with the password it left: an access window
+            // where the operator typed another user or a password has ended the hand-off.
+            if (claveGuardada && gUsuarioActual == usuarioGuardado && gClaveUsuario.empty()) UsarClaveGuardada();
+            claveGuardada = false;
+            bool valido = ValidaUsuario(gUsuarioActual, gClaveUsuario);
+            ResultadoLogin r;
+            if (!valido) {
+                fase = Fase::Login;
+                r = CicloLogin();
+                fase = Fase::Otra;
+            }
             if (!r.Reconectar) break;
             // Another database or server: connect, configure and check again there.
             base = r.BaseDatos;
             servidor = r.Servidor;
         }
 
+        // The rights are those of the user who has just passed the check.
+        DB().gEsAdmin = EsAdministrador(gUsuarioActual);
         PermisosMenu("");
         cartel.CartelCerrar();
     } catch (const ProgramaTerminado&) {
+        if (Motivo().Fin == FinArranque::Ninguno)
+            Motivo() = {fase == Fase::Login ? FinArranque::LoginRechazado
+                        : fase == Fase::Conexion && !DB().gOpenFlag ? FinArranque::SinConexion
+                                                                    : FinArranque::Interrumpido,
+                        ""};
         Display().CartelCerrar();
         throw;
-    } catch (const ErrorEjecucion&) {
-        Terminar();
-    } catch (const std::exception&) {
-        Terminar();
+    } catch (const ErrorEjecucion& e) {
+        TerminarPorFalla(DescribirFalla(e.Datos()));
+    } catch (const std::exception& e) {
+        TerminarPorFalla(e.what());
     }
 }
 

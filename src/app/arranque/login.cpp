@@ -8,6 +8,7 @@
 #include "common/sesion.h"
 #include "common/texto.h"
 #include "data/db_dll.h"
+#include "data/reescritura.h"
 #include "data/ventanas_datos.h"
 
 namespace ixo {
@@ -44,6 +45,13 @@ bool ValidaUsuario(const std::string& Usuario, const std::string& Clave) {
     }
     DB().CierraRecordset(rs);
     return valido;
+}
+
+bool EsAdministrador(const std::string& Usuario) {
+    DB_Dll& db = DB();
+    if (texto::Recortar(db.gDBName).empty() || !db.ExisteTablaDB("TA_USUARIOS")) return false;
+    const Variant a = db.DatosTabla("ta_usuarios", Usuario, "Administrador", "nombre", 8, "", true);
+    return datos::ValorNumerico(a.Texto()) == 1.0;
 }
 
 ResultadoLogin CicloLogin() {

@@ -10,6 +10,11 @@ namespace ixo {
 // (ignoring case). gUsuarioActual becomes `Usuario` whenever the user was found.
 bool ValidaUsuario(const std::string& Usuario, const std::string& Clave);
 
+// Whether `Usuario` is an administrator: TA_USUARIOS says so ("Administrador" of its row is 1).
+// False without a database name, without the users table or without the row. The start-up
+// asks this for the user who has just passed the check, and the synonym filter follows it.
+bool EsAdministrador(const std::string& Usuario);
+
 // The lookup ValidaUsuario runs: the name goes in as a quoted literal with its quotes doubled,
 // so no user name can end it early or add a condition.
 std::string SentenciaUsuario(const std::string& Usuario);

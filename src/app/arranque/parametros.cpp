@@ -51,7 +51,8 @@ ValoresSesion DerivarSesion(const ParametrosInicio& p, const std::string& claveA
     if (v.UsuarioActual.empty()) v.UsuarioActual = Recortar(p.UsuarioTexto());
     v.ClaveUsuario = claveActual;
     if (p.Password) {
-        v.ClaveUsuario = texto::IgualesSinMayusculas(*p.Password, p.BaseDatos()) ? kMarcaClaveGuardada : *p.Password;
+        v.ClaveGuardada = texto::IgualesSinMayusculas(*p.Password, p.BaseDatos());
+        v.ClaveUsuario = v.ClaveGuardada ? std::string() : *p.Password;
     }
     v.Caja = p.Caja.value_or("1");
     return v;

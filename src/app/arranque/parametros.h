@@ -41,14 +41,15 @@ struct ValoresSesion {
     std::string ClaveUsuario;         // gClaveUsuario
     std::string Caja;                 // gCaja
     std::string ParametroAdicional;   // gParametroAdicional
+    // The suite's launcher hands over a user it has already checked by giving the database name
+    // as the password: the start-up then takes that user's stored password (ClaveUsuario stays
+    // empty). Only this derivation sets it; no typed text stands for it.
+    bool ClaveGuardada = false;
 };
 
-// The marker for "the stored password of the user" (a password equal to the database name).
-inline constexpr const char* kMarcaClaveGuardada = "* *";
-
 // "@UsuarioLogeado" (else "@Usuario") as the user; a password equal to the database name
-// (ignoring case, two empty ones are equal) becomes the marker; without "@Password" the
-// password stays `claveActual`; "@Caja" defaults to "1".
+// (ignoring case, two empty ones are equal) is the stored-password hand-off; without
+// "@Password" the password stays `claveActual`; "@Caja" defaults to "1".
 ValoresSesion DerivarSesion(const ParametrosInicio& p, const std::string& claveActual);
 
 // The server part of a server text: after the first "/", before the first ":" of that part.

@@ -28,6 +28,7 @@ struct Connection::Impl {
     int tiempoConexion = 15;
     int tiempoComando = 30;
     int ubicacion = adUseServer;
+    int aislamiento = adXactUnspecified;
     std::string cadena;
     Errors errores;
     std::shared_ptr<ProviderConnection> proveedor;
@@ -49,6 +50,11 @@ void Connection::SetCommandTimeout(int s) {
     if (State() == adStateOpen) d_->proveedor->EstablecerTiempoComando(s);
 }
 void Connection::SetCursorLocation(int u) { d_->ubicacion = u; }
+void Connection::SetIsolationLevel(int nivel) {
+    d_->aislamiento = nivel;
+    if (State() == adStateOpen) Proteger(&d_->errores, [&] { d_->proveedor->EstablecerAislamiento(nivel); });
+}
+int Connection::IsolationLevel() const { return d_->aislamiento; }
 int Connection::ConnectionTimeout() const { return d_->tiempoConexion; }
 int Connection::CommandTimeout() const { return d_->tiempoComando; }
 int Connection::CursorLocation() const { return d_->ubicacion; }
@@ -61,6 +67,7 @@ void Connection::Open(const std::string& cadena) {
     OpcionesConexion op;
     op.tiempoConexion = d_->tiempoConexion;
     op.tiempoComando = d_->tiempoComando;
+    op.aislamiento = d_->aislamiento;
     d_->proveedor = Proteger(&d_->errores, [&] { return AbrirProveedor(cadena, op); });
 }
 

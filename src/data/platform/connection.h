@@ -24,6 +24,11 @@ enum LockTypeEnum : int { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptim
 enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
 enum ObjectStateEnum : int { adStateClosed = 0, adStateOpen = 1 };
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
+// IsolationLevelEnum: the levels a connection can be asked for (ADO's values).
+enum IsolationLevelEnum : int {
+    adXactUnspecified = -1, adXactReadUncommitted = 256, adXactReadCommitted = 4096,
+    adXactRepeatableRead = 65536, adXactSerializable = 1048576,
+};
 
 class Recordset;
 class ProviderConnection;  // provider.h
@@ -41,6 +46,12 @@ public:
     int ConnectionTimeout() const;
     int CommandTimeout() const;
     int CursorLocation() const;
+    // The isolation level the session works under. Kept by the object: applied at once to an
+    // open connection and again at every later Open (a reconnection keeps it). Until it is set
+    // the driver's own level stands (adXactUnspecified). A database that cannot give the level
+    // keeps its own; that is not an error.
+    void SetIsolationLevel(int nivel);
+    int IsolationLevel() const;
 
     // Opens with a connection string; 3705 when already open. Clears Errors() first.
     void Open(const std::string& connectionString);

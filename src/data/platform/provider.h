@@ -80,6 +80,12 @@
 //
 // * Time-outs: the connect time-out bounds SQLite's wait for a lock while opening and is ODBC's
 //   login time-out; the command time-out is SQLite's busy time-out and ODBC's query time-out.
+//
+// * Session set-up, ODBC: every connection, reconnections included, gets the isolation level
+//   the Connection holds (SQL_ATTR_TXN_ISOLATION) and, on SQL Server, "SET DATEFORMAT dmy": the
+//   suite writes dates as 'DD/MM/YYYY' texts, which a login whose language reads the month first
+//   (us_english, the server's default) would refuse from day 13 on or turn 03/04 into 4 March.
+//   The embedded provider needs neither: see sqlite/connection.h.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -158,6 +164,9 @@ public:
     virtual bool Abierta() const = 0;
     virtual void Cerrar() = 0;
     virtual void EstablecerTiempoComando(int segundos) = 0;
+    // The session's isolation level (IsolationLevelEnum); a level the database cannot give
+    // leaves its own in force.
+    virtual void EstablecerAislamiento(int nivel) = 0;
     virtual void EstablecerBaseDefecto(const std::string& nombre) = 0;
     virtual ResultadoEjecucion Ejecutar(const std::string& sql) = 0;
     // Opens a query; `actualizable` asks for a cursor that can write back (single-table SELECT).
@@ -177,6 +186,7 @@ protected:
 struct OpcionesConexion {
     int tiempoConexion = 15;   // seconds
     int tiempoComando = 30;    // seconds, 0 = no limit
+    int aislamiento = -1;      // IsolationLevelEnum; adXactUnspecified leaves the driver's level
 };
 
 // Parses the connection string and opens the provider it names; throws FalloProveedor.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/arranque/arranque.h"
 #include "common/definiciones.h"
@@ -76,6 +77,9 @@ TEST_F(Arranque, ConCadenaDeParametrosSinVentana) {
     EXPECT_TRUE(DBEstadisticas().gOpenFlag);
     EXPECT_EQ(gTimeOut, 45);
     EXPECT_EQ(DB().gCnn().CommandTimeout(), 45);
+    // Lookups read uncommitted: they do not wait on other workstations' locks.
+    EXPECT_EQ(DB().gCnn().IsolationLevel(), db::adXactReadUncommitted);
+    EXPECT_EQ(DBEstadisticas().gCnn().IsolationLevel(), db::adXactUnspecified);
     EXPECT_EQ(base.Estadisticas().Valor("SELECT VALOR || '/' || GRUPO FROM TA_CONFIGURACION WHERE CLAVE = 'TIMEOUT'"),
               "0/BaseDeDatos");
 
@@ -184,11 +188,39 @@ TEST_F(Arranque, ConLaConexionAbiertaNoSeLeenParametros) {
     EXPECT_EQ(Accesos(), 2);
 }
 
-TEST_F(Arranque, FallaInesperadaTerminaSinMensajePropio) {
-    // The search definitions cannot be written: the start-up ends quietly, notice closed.
+TEST_F(Arranque, SinPoderCrearLasDefinicionesAvisaYSigue) {
+    // The application folder does not exist: the search definitions cannot be written.
     test::VariableEntorno app("CONSULTAIXO_APPDIR", (sesion.CarpetaAplicacion() / "no" / "existe").string());
-    EXPECT_THROW(Iniciar(kLineaAna), ProgramaTerminado);
-    EXPECT_TRUE(dlg.Cajas().empty());
+    dlg.Responder(vbOK, "No se pudo crear el archivo de definiciones de búsqueda");
+    Iniciar(kLineaAna);
+    ASSERT_EQ(dlg.Cajas().size(), 1u);
+    EXPECT_EQ(dlg.Cajas()[0].botones, vbOKOnly + vbExclamation);
+    EXPECT_NE(dlg.Cajas()[0].texto.find("consultas.vlm"), std::string::npos);
+    EXPECT_EQ(MotivoFinArranque().Fin, FinArranque::Ninguno);
+    EXPECT_EQ(Display().Ventana(), nullptr);
+    EXPECT_EQ(Accesos(), 1);
+}
+
+// An access window that cannot be shown.
+class AccesoRoto : public VentanaAcceso {
+public:
+    AccesoRoto() : previa_(EstablecerVentanaAcceso(this)) {}
+    ~AccesoRoto() override { EstablecerVentanaAcceso(previa_); }
+    void Mostrar(DatosAcceso&) override { throw std::runtime_error("no hay ventana"); }
+
+private:
+    VentanaAcceso* previa_;
+};
+
+TEST_F(Arranque, FallaInesperadaDiceElMotivoYTermina) {
+    AccesoRoto roto;
+    dlg.Responder(vbOK, "El usuario o clave").Responder(vbOK, "No se pudo iniciar el sistema:\r\nno hay ventana");
+    EXPECT_THROW(Iniciar(Linea("SQLITE", "EMPRESA", "ANA", "mala")), ProgramaTerminado);
+    ASSERT_EQ(dlg.Cajas().size(), 2u);
+    EXPECT_EQ(dlg.Cajas()[1].botones, vbOKOnly + vbCritical);
+    // Not a refused login: the failure is told as what it was.
+    EXPECT_EQ(MotivoFinArranque().Fin, FinArranque::Falla);
+    EXPECT_EQ(MotivoFinArranque().Detalle, "no hay ventana");
     EXPECT_EQ(Display().Ventana(), nullptr);
     EXPECT_EQ(Accesos(), 0);
 }
@@ -248,6 +280,7 @@ TEST_F(Arranque, TresIntentosFallidosTerminanElPrograma) {
     }
     EXPECT_EQ(Accesos(), 0);
     EXPECT_EQ(Display().Ventana(), nullptr);
+    EXPECT_EQ(MotivoFinArranque().Fin, FinArranque::LoginRechazado);
 }
 
 TEST_F(Arranque, CancelarEnElLoginTerminaSinMasMensajes) {
@@ -262,6 +295,7 @@ TEST_F(Arranque, CancelarEnElLoginTerminaSinMasMensajes) {
 TEST_F(Arranque, CancelarLaVentanaDeConexionTermina) {
     acceso.Cancelar();
     EXPECT_THROW(Iniciar(""), ProgramaTerminado);
+    EXPECT_EQ(MotivoFinArranque().Fin, FinArranque::SinConexion);
     EXPECT_FALSE(DB().gOpenFlag);
     EXPECT_EQ(Display().Ventana(), nullptr);
 }

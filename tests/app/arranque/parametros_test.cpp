@@ -17,12 +17,15 @@ struct CasoLinea {
     const char* servidor;
     const char* base;
     const char* usuario;
-    // session values (the password held before is "previa")
+    // session values (the password held before is "previa"; kGuardada: the stored-password
+    // hand-off with an empty password)
     const char* usuarioActual;
     const char* clave;
     const char* caja;
     const char* adicional;
 };
+
+constexpr const char* kGuardada = "(clave guardada)";
 
 void PrintTo(const CasoLinea& c, std::ostream* os) { *os << c.nombre; }
 
@@ -43,8 +46,10 @@ const CasoLinea kCasos[] = {
     {"UsuarioLogeadoEnBlanco", "@UsuarioLogeado= ; @Usuario=JUAN;", nullptr, nullptr, "Logeado", "Logeado", "previa",
      "1", ""},
     {"ClaveConIguales", "@dbname=E; @Password=a=b==c;", nullptr, "E", nullptr, "", "abc", "1", ""},
-    {"ClaveIgualALaBase", "@dbname=Empresa; @Password= EMPRESA ;", nullptr, "Empresa", nullptr, "", "* *", "1", ""},
-    {"ClaveVaciaSinBase", "@Password=;", nullptr, nullptr, nullptr, "", "* *", "1", ""},
+    {"ClaveIgualALaBase", "@dbname=Empresa; @Password= EMPRESA ;", nullptr, "Empresa", nullptr, "", kGuardada, "1", ""},
+    {"ClaveVaciaSinBase", "@Password=;", nullptr, nullptr, nullptr, "", kGuardada, "1", ""},
+    // The old marker text is an ordinary password.
+    {"MarcaEscritaEsUnaClaveComun", "@dbname=E; @Password=* *;", nullptr, "E", nullptr, "", "* *", "1", ""},
     {"ClaveVaciaConBase", "@dbname=X; @Password=;", nullptr, "X", nullptr, "", "", "1", ""},
     {"CajaAlFinalSinPuntoYComa", "@Caja=5", nullptr, nullptr, nullptr, "", "previa", "", ""},
     {"ClaveAlFinalSinPuntoYComa", "@dbname=X; @Password=abc", nullptr, "X", nullptr, "", "", "1", ""},
@@ -77,7 +82,9 @@ TEST_P(LineaDeParametros, ValoresYSesion) {
     EXPECT_EQ(Texto(p.Usuario), Texto(c.usuario));
     const ValoresSesion v = DerivarSesion(p, "previa");
     EXPECT_EQ(v.UsuarioActual, c.usuarioActual);
-    EXPECT_EQ(v.ClaveUsuario, c.clave);
+    const bool guardada = std::string(c.clave) == kGuardada;
+    EXPECT_EQ(v.ClaveGuardada, guardada);
+    EXPECT_EQ(v.ClaveUsuario, guardada ? "" : c.clave);
     EXPECT_EQ(v.Caja, c.caja);
     EXPECT_EQ(v.ParametroAdicional, c.adicional);
 }

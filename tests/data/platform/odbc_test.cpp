@@ -2,7 +2,17 @@
 // forms that reach drivers this machine has (SQLite, MDBTools) or lacks (SQL Server, Oracle).
 #include "data/platform/odbc/dialect.h"
 #include "data/platform/odbc/errors.h"
+#include "data/platform/odbc/sesion.h"
+#include "data/platform/provider.h"
 #include "suite.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace ixo;
 using namespace ixo::db;
@@ -194,4 +204,122 @@ TEST_F(Odbc, GenericPathThroughARealDriver) {
     ASSERT_FALSE(cnn.GetErrors().Empty());
     EXPECT_EQ(cnn.GetErrors().Item(0).Source, "ODBC");
     EXPECT_NE(cnn.GetErrors().Item(0).Description.find("no such table"), std::string::npos);
+}
+
+// What a new connection is told, per DBMS: the isolation level asked for, and day-first dates on
+// SQL Server. Recorded at the seam where the provider talks to the connection handle.
+namespace {
+class Grabadora : public odbc::CanalSesion {
+public:
+    bool Atributo(int atributo, std::intptr_t valor) override {
+        hechos.push_back(std::to_string(atributo) + "=" + std::to_string(valor));
+        return !rechazaAtributos;
+    }
+    void Ejecutar(const std::string& sql) override {
+        hechos.push_back(sql);
+        if (rechazaSentencias) throw FalloProveedor(DbError{hr::Unspecified, "not a recognized SET option", "42000", 195, "ODBC"});
+    }
+    std::vector<std::string> hechos;
+    bool rechazaAtributos = false, rechazaSentencias = false;
+};
+}  // namespace
+
+TEST(SesionOdbc, IsolationAndDateFormatPerDbms) {
+    const std::string iso = std::to_string(SQL_ATTR_TXN_ISOLATION) + "=";
+    struct C {
+        const char* nombre;
+        odbc::Dialecto d;
+        int nivel;
+        bool rechaza;
+        std::vector<std::string> hechos;
+    };
+    const C casos[] = {
+        {"sql_server", odbc::Dialecto::SqlServer, adXactReadUncommitted, false,
+         {iso + std::to_string(SQL_TXN_READ_UNCOMMITTED), "SET DATEFORMAT dmy"}},
+        {"sql_server_sin_nivel", odbc::Dialecto::SqlServer, adXactUnspecified, false, {"SET DATEFORMAT dmy"}},
+        {"sqlite", odbc::Dialecto::Sqlite, adXactReadUncommitted, false, {iso + std::to_string(SQL_TXN_READ_UNCOMMITTED)}},
+        // Oracle has no read uncommitted: the refusal leaves its own level, and the open goes on.
+        {"oracle_rechaza", odbc::Dialecto::Oracle, adXactReadUncommitted, true, {iso + std::to_string(SQL_TXN_READ_UNCOMMITTED)}},
+        {"otro_serializable", odbc::Dialecto::Otro, adXactSerializable, false, {iso + std::to_string(SQL_TXN_SERIALIZABLE)}},
+    };
+    for (const C& c : casos) {
+        Grabadora g;
+        g.rechazaAtributos = c.rechaza;
+        EXPECT_NO_THROW(odbc::PrepararSesion(c.d, c.nivel, g)) << c.nombre;
+        EXPECT_EQ(g.hechos, c.hechos) << c.nombre;
+    }
+    // A SQL Server that refuses day-first dates must not be used: the open fails with its message.
+    Grabadora g;
+    g.rechazaSentencias = true;
+    EXPECT_THROW(odbc::PrepararSesion(odbc::Dialecto::SqlServer, adXactReadUncommitted, g), FalloProveedor);
+}
+
+// Through the real driver: the driver manager's trace shows the isolation level reaching the
+// SQLite ODBC driver when it is set on the open connection and again when the same Connection
+// opens anew (a reconnection). The trace settings are read when a process first creates its ODBC
+// environment, so the connection runs in a child process whose ODBCSYSINI turns the trace on.
+TEST_F(Odbc, IsolationReachesTheDriverAndSurvivesAReopen) {
+    CrearArchivoSqlite(tmp / "G.sqlite", "CREATE TABLE T (a INT);");
+    const auto ini = tmp / "ini";
+    std::filesystem::create_directories(ini);
+    // The driver manager keeps only about 60 characters of the trace file's path: a short one.
+    char corta[] = "/tmp/ixo-odbc-XXXXXX";
+    ASSERT_NE(mkdtemp(corta), nullptr);
+    const std::filesystem::path rastro = std::filesystem::path(corta) / "r.log";
+    struct Borrar {
+        std::filesystem::path p;
+        ~Borrar() {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    } borrar{corta};
+    {
+        std::ifstream sistema("/etc/odbcinst.ini");
+        std::stringstream texto;
+        texto << sistema.rdbuf();
+        std::ofstream(ini / "odbcinst.ini") << texto.str() << "\n[ODBC]\nTrace=Yes\nTraceFile=" << rastro.string() << "\n";
+    }
+    const std::string cadena = "DRIVER=SQLite3;Database=" + (tmp / "G.sqlite").string() + ";NoCreat=1;";
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        setenv("ODBCSYSINI", ini.c_str(), 1);
+        int r = 0;
+        try {
+            Connection cnn;
+            cnn.Open(cadena);                                // no level asked for: nothing sent
+            Ejecutar(cnn, "INSERT INTO T VALUES (1)");
+            cnn.SetIsolationLevel(adXactReadUncommitted);  // on the open connection
+            cnn.Close();
+            cnn.Open(cadena);                                // the same object opens again
+            if (cnn.IsolationLevel() != adXactReadUncommitted) r = 2;
+        } catch (...) {
+            r = 1;
+        }
+        _exit(r);
+    }
+    int estado = -1;
+    waitpid(hijo, &estado, 0);
+    ASSERT_TRUE(WIFEXITED(estado));
+    ASSERT_EQ(WEXITSTATUS(estado), 0);
+    std::ifstream f(rastro);
+    ASSERT_TRUE(f) << "no trace: the ODBC environment was created before ODBCSYSINI was set";
+    // Each SQLSetConnectAttr of the isolation level, with the value it carried.
+    std::vector<std::string> valores;
+    std::vector<int> conexiones;  // how many SQLDriverConnect calls had returned before it
+    int conectadas = 0;
+    bool enIsolation = false;
+    for (std::string l; std::getline(f, l);) {
+        if (l.find("[SQLDriverConnect.c]") != std::string::npos) ++conectadas;
+        if (l.find("Attribute = SQL_ATTR_TXN_ISOLATION") != std::string::npos) {
+            enIsolation = true;
+        } else if (enIsolation && l.find("Value = ") != std::string::npos) {
+            valores.push_back(l.substr(l.find("Value = ") + 8));
+            conexiones.push_back(conectadas);
+            enIsolation = false;
+        }
+    }
+    EXPECT_EQ(valores, (std::vector<std::string>{"0x1", "0x1"}));  // SQL_TXN_READ_UNCOMMITTED twice
+    // The second comes with the second connection, before anything else is asked of it.
+    ASSERT_EQ(conexiones.size(), 2u);
+    EXPECT_LT(conexiones[0], conexiones[1]);
 }

@@ -117,7 +117,7 @@ protected:
 
     Resultado Correr(const std::vector<std::string>& args, const std::string& entrada = "",
                      const std::optional<std::string>& parametros = kParametros) const {
-        std::string orden = "env -u CONSULTAIXO_PARAMETROS " + Entorno();
+        std::string orden = prefijo_ + "env -u CONSULTAIXO_PARAMETROS " + Entorno();
         if (parametros) orden += " CONSULTAIXO_PARAMETROS=" + Comillas(*parametros);
         orden += " " + Comillas(IXO_CONSULTAIXO);
         for (const auto& a : args) orden += " " + Comillas(a);
@@ -135,6 +135,7 @@ protected:
     nlohmann::json Fixture() const { return nlohmann::json::parse(LeerBytes(demo_ / "fixture.json")); }
 
     CarpetaTemporal tmp_;
+    std::string prefijo_;  // runs the program under another user
     fs::path demo_;
     std::string salidaDemo_;
     std::optional<ixo::simulador::Simulador> sim_;
@@ -538,6 +539,58 @@ TEST_F(Consultaixo, LotesMalUsadosOArchivosAjenos) {
     EXPECT_NE(r.errores.find("una-mala.csv:3: línea omitida: la fecha \"2024-13-09\""), std::string::npos) << r.errores;
     EXPECT_NE(r.salida.find("Aprobados (A): 2, observados (O): 1, rechazados (R): 2, líneas omitidas: 1\n"),
               std::string::npos) << r.salida;
+}
+
+// An install the user may not write to (as /opt is for an ordinary user): the start-up warns that
+// it cannot create the search definitions and goes on. Run as an unprivileged user.
+TEST_F(Consultaixo, CarpetaDelProgramaSoloLecturaAvisaYSigue) {
+    std::error_code ec;
+    fs::remove(demo_ / "consultas.vlm", ec);
+    for (const auto& e : fs::recursive_directory_iterator(demo_ / "datos"))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666), ec);
+    fs::permissions(demo_ / "datos", fs::perms::all, ec);
+    fs::permissions(demo_, fs::perms(0555), ec);
+    if (geteuid() == 0) prefijo_ = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    auto r = Correr({"sql", "SELECT COUNT(*) AS N FROM TA_USUARIOS"});
+    prefijo_.clear();
+    fs::permissions(demo_, fs::perms(0755), ec);
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_NE(r.errores.find("[consultaixo] No se pudo crear el archivo de definiciones de búsqueda\n" +
+                             (demo_ / "consultas.vlm").string()),
+              std::string::npos)
+        << r.errores;
+    EXPECT_EQ(r.errores.find("no fueron aceptados"), std::string::npos) << r.errores;
+    EXPECT_EQ(r.salida.rfind("N\r\n", 0), 0u) << r.salida;
+    EXPECT_FALSE(fs::exists(demo_ / "consultas.vlm"));
+}
+
+// "<command> --help": that command's usage on standard output, status 0.
+TEST_F(Consultaixo, AyudaDeCadaOrden) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"consultar", "  consultar --tc FC"}, {"grabar", "  grabar "},    {"constatar", "  constatar --cuit-emisor"},
+        {"demo", "  demo "},                  {"sql", "  sql "},          {"json", "  json "},
+        {"simulador", "  simulador [--puerto N]"},
+    };
+    for (const auto& [orden, uso] : casos) {
+        SCOPED_TRACE(orden);
+        auto r = Correr({orden, "--help"}, "", std::nullopt);
+        EXPECT_EQ(r.codigo, 0) << r.errores;
+        EXPECT_EQ(r.errores, "");
+        EXPECT_EQ(r.salida.rfind("uso: consultaixo", 0), 0u) << r.salida;
+        EXPECT_NE(r.salida.find(uso), std::string::npos) << r.salida;
+        // Only that command's lines.
+        for (const auto& [otra, usoOtra] : casos) {
+            if (std::string(otra) != orden) {
+                EXPECT_EQ(r.salida.find(usoOtra), std::string::npos) << otra;
+            }
+        }
+    }
+    auto r = Correr({"consultar", "--tc", "FC", "-h"}, "", std::nullopt);
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_NE(r.salida.find("  consultar --tc FC"), std::string::npos);
+    r = Correr({"borrar", "--help"}, "", std::nullopt);
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(r.errores.rfind("consultaixo: orden desconocida: borrar", 0), 0u) << r.errores;
 }
 
 TEST_F(Consultaixo, CtrlCDetieneLaConsultaEntreComprobantes) {

@@ -12,6 +12,7 @@
 #include "data/platform/lexico.h"
 #include "data/platform/odbc/cursor.h"
 #include "data/platform/odbc/errors.h"
+#include "data/platform/odbc/sesion.h"
 #include "data/platform/sqlite/translate.h"
 
 namespace ixo::db::odbc {
@@ -81,6 +82,24 @@ void TipoParametro(TipoDato t, bool sqlite, std::size_t largo, SQLSMALLINT& tipo
         default: tipo = SQL_VARCHAR; tamanio = std::max<std::size_t>(largo, 1); return;
     }
 }
+
+// The session set-up's view of an open connection handle.
+class CanalDbc : public CanalSesion {
+public:
+    CanalDbc(ConexionOdbc& c, SQLHDBC dbc) : c_(c), dbc_(dbc) {}
+    bool Atributo(int atributo, std::intptr_t valor) override {
+        return SQL_SUCCEEDED(SQLSetConnectAttr(dbc_, atributo, reinterpret_cast<SQLPOINTER>(valor), 0));
+    }
+    void Ejecutar(const std::string& sql) override {
+        Sentencia s(c_.NuevaSentencia());
+        SQLRETURN rc = SQLExecDirect(s.h, Texto(sql), SQL_NTS);
+        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) c_.Fallar(SQL_HANDLE_STMT, s.h);
+    }
+
+private:
+    ConexionOdbc& c_;
+    SQLHDBC dbc_;
+};
 
 }  // namespace
 
@@ -183,6 +202,14 @@ std::shared_ptr<ConexionOdbc> ConexionOdbc::Abrir(const Destino& d, const Opcion
     if (auto forzado = proceso::Entorno("CONSULTAIXO_ODBC_DIALECTO"); forzado && texto::IgualesSinMayusculas(*forzado, "generico"))
         c->dialecto_ = Dialecto::Otro;
     c->catalogo_ = InfoTexto(dbc, SQL_DATABASE_NAME);
+    try {
+        // Decided by what the server is, not by the dialect a test may force.
+        CanalDbc canal(*c, dbc);
+        PrepararSesion(DialectoDeDbms(c->dbms_), op.aislamiento, canal);
+    } catch (const FalloProveedor&) {
+        c->Cerrar();
+        throw;
+    }
     if (c->dialecto_ == Dialecto::Sqlite) {
         ConexionOdbc* p = c.get();
         c->esquemaSqlite_ = std::make_unique<sqlite::CatalogoSqlite>([p](const std::string& q) { return p->ConsultarTexto(q); });
@@ -261,6 +288,12 @@ sqlite::OpcionesTraduccion ConexionOdbc::Opciones() {
     o.colacion = "NOCASE";  // the driver's connection cannot take our collation
     o.catalogo = esquemaSqlite_.get();
     return o;
+}
+
+void ConexionOdbc::EstablecerAislamiento(int nivel) {
+    if (!dbc_) ErrorAdo(hr::ConnectionUnusable, "ADODB.Connection");
+    CanalDbc canal(*this, dbc_);
+    AplicarAislamiento(nivel, canal);
 }
 
 void ConexionOdbc::EstablecerBaseDefecto(const std::string& nombre) {

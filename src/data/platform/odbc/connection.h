@@ -29,6 +29,7 @@ public:
     bool Abierta() const override { return dbc_ != nullptr; }
     void Cerrar() override;
     void EstablecerTiempoComando(int segundos) override { tiempoComando_ = segundos; }
+    void EstablecerAislamiento(int nivel) override;
     void EstablecerBaseDefecto(const std::string& nombre) override;
     ResultadoEjecucion Ejecutar(const std::string& sql) override;
     std::shared_ptr<ProviderCursor> AbrirCursor(const std::string& sql, bool actualizable) override;

@@ -31,6 +31,12 @@ public:
     bool Abierta() const override { return db_ != nullptr; }
     void Cerrar() override;
     void EstablecerTiempoComando(int segundos) override;
+    // Nothing to do. In WAL mode a reader never waits on a writer's locks: it reads the last
+    // committed state, which is what read uncommitted buys on SQL Server without its dirty rows
+    // (SQLite offers dirty reads only between connections of one shared cache, not used here).
+    // Dates need no session setting either: the dialect translation reads the suite's
+    // DD/MM/YYYY texts day first and stores ISO text.
+    void EstablecerAislamiento(int) override {}
     void EstablecerBaseDefecto(const std::string& nombre) override;
     ResultadoEjecucion Ejecutar(const std::string& sql) override;
     std::shared_ptr<ProviderCursor> AbrirCursor(const std::string& sql, bool actualizable) override;
