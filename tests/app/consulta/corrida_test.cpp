@@ -197,6 +197,38 @@ TEST_F(CorridaRango, FailedVoucherInTheMiddle) {
     }
 }
 
+// A failure AFIP reports for a voucher in the middle (an HTTP 500 for the first request to reach
+// the server once row 3 is listed): its message at its own row, after every voucher before it,
+// and nothing after it.
+TEST_F(CorridaRango, ReportedFailureAtItsOwnRow) {
+    Configurar("WSFE_CONSULTAS_SIMULTANEAS", "4");
+    struct Fallar : consulta::VistaConsulta {
+        simulador::Simulador* sim = nullptr;
+        void FilaAgregada(std::size_t n) override {
+            if (n == 2) sim->FijarFallas({{"wsfe", "FECompConsultar", "http500", 1}});
+        }
+    } fallar;
+    fallar.sim = sim.get();
+    frm->EstablecerVista(&fallar);
+    dlg.Responder(vbOK, "error HTTP 500");
+    Rangos(1, 5, 7, 12);
+    sim->OlvidarPedidos();
+    frm->Command1_Click();
+    frm->EstablecerVista(nullptr);
+    EXPECT_TRUE(dlg.GuionAgotado());
+    ASSERT_EQ(dlg.Cajas().size(), 1u);
+    EXPECT_EQ(dlg.Cajas()[0].titulo, "Aviso");
+    // The failed voucher is 4, 5 or 7 (whichever request reached the server first), so 3 to 5
+    // rows, in order, and no totals row.
+    const std::vector<std::string> orden{"000500000001A", "000500000002A", "000500000003A", "000500000004A",
+                                         "000500000005A"};
+    ASSERT_GE(frm->lvDatos.size(), 3u);
+    ASSERT_LE(frm->lvDatos.size(), 5u);
+    for (std::size_t i = 0; i < frm->lvDatos.size(); ++i) EXPECT_EQ(frm->lvDatos[i].Texto(), orden[i]);
+    EXPECT_FALSE(frm->lvDatos.back().Negrita);
+    EXPECT_LE(sim->MaximoSimultaneos(), 4);
+}
+
 // "Detener" in the middle: the run stops before the next row, the answers in flight are dropped,
 // and the next run (while those answers are still on their way) stays within k at the server.
 TEST_F(CorridaRango, StopInTheMiddle) {
