@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <tuple>
 #include <fstream>
@@ -117,9 +118,12 @@ void GuardarExcepcion(const ws::Componente& c) {
 
 int ConsultasSimultaneas() {
     const std::string v = texto::Recortar(Cfg("WSFE_CONSULTAS_SIMULTANEAS"));
-    if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos)
+    long long k = 0;
+    const auto [fin, error] = std::from_chars(v.data(), v.data() + v.size(), k);
+    if (v.empty() || error == std::errc::invalid_argument || fin != v.data() + v.size())
         return kSimultaneasPorDefecto;
-    return std::clamp(std::stoi(v), 1, kSimultaneasMaximo);
+    if (error == std::errc::result_out_of_range) return v[0] == '-' ? 1 : kSimultaneasMaximo;
+    return static_cast<int>(std::clamp<long long>(k, 1, kSimultaneasMaximo));
 }
 
 struct CorridaConsulta::Estado {

@@ -101,8 +101,9 @@ protected:
 
 // The setting: 4 unless it says otherwise, never more than 8 nor less than 1.
 TEST_F(CorridaRango, SimultaneousVouchersSetting) {
-    const std::pair<const char*, int> casos[] = {{"", 4}, {" ", 4}, {"x", 4}, {"-3", 4}, {"1", 1}, {"0", 1},
-                                                 {" 6 ", 6}, {"8", 8}, {"9", 8}, {"40000", 4}};
+    const std::pair<const char*, int> casos[] = {{"", 4},  {" ", 4},  {"x", 4},  {"2x", 4},  {"1", 1},
+                                                 {"0", 1}, {"-3", 1}, {" 6 ", 6}, {"8", 8}, {"9", 8},
+                                                 {"99999999999999999999", 8}};
     for (const auto& [valor, k] : casos) {
         Configurar("WSFE_CONSULTAS_SIMULTANEAS", valor);
         EXPECT_EQ(afip::ConsultasSimultaneas(), k) << "\"" << valor << "\"";
