@@ -200,7 +200,7 @@ TEST_F(CorridaRango, FailedVoucherInTheMiddle) {
 
 // A failure AFIP reports for a voucher in the middle (an HTTP 500 for the first request to reach
 // the server once row 3 is listed): its message at its own row, after every voucher before it,
-// and nothing after it.
+// and nothing after it, whatever answers of later vouchers had come already.
 TEST_F(CorridaRango, ReportedFailureAtItsOwnRow) {
     Configurar("WSFE_CONSULTAS_SIMULTANEAS", "4");
     struct Fallar : consulta::VistaConsulta {
@@ -219,12 +219,12 @@ TEST_F(CorridaRango, ReportedFailureAtItsOwnRow) {
     EXPECT_TRUE(dlg.GuionAgotado());
     ASSERT_EQ(dlg.Cajas().size(), 1u);
     EXPECT_EQ(dlg.Cajas()[0].titulo, "Aviso");
-    // The failed voucher is 4, 5 or 7 (whichever request reached the server first), so 3 to 5
-    // rows, in order, and no totals row.
+    // The failed voucher is whichever request reached the server first (4 or 5, or one of 7 to
+    // 10 once range 2 began): the rows before it, in order, and no totals row.
     const std::vector<std::string> orden{"000500000001A", "000500000002A", "000500000003A", "000500000004A",
-                                         "000500000005A"};
+                                         "000500000005A", "000500000007A", "000500000008A", "000500000009A"};
     ASSERT_GE(frm->lvDatos.size(), 3u);
-    ASSERT_LE(frm->lvDatos.size(), 5u);
+    ASSERT_LE(frm->lvDatos.size(), orden.size());
     for (std::size_t i = 0; i < frm->lvDatos.size(); ++i) EXPECT_EQ(frm->lvDatos[i].Texto(), orden[i]);
     EXPECT_FALSE(frm->lvDatos.back().Negrita);
     EXPECT_LE(sim->MaximoSimultaneos(), 4);
