@@ -1,10 +1,13 @@
 // The main window's logic on the demo company (embedded database), against the AFIP simulator in
 // this process:
-//   - the range query with 20 ms per invoicing request and the ticket cached, against its limit
-//     of N x 2 x 20 ms (two round trips per voucher): through the window's logic in this process
-//     (Command1_Click) and through the headless tool (`consultaixo consultar`, a new process);
-//   - as the peer of both, the same 2 x N requests replayed by a bare libcurl loop on one kept
-//     connection: the round trips alone, as this machine delivers them;
+//   - the range query at AFIP's latency (100 ms per invoicing request, ticket cached), three
+//     ways: the sequential design (FEDummy before every voucher, one voucher at a time; about
+//     N x 2 x 100 ms), one run with one voucher in flight (limit N x 100 ms) and one run with
+//     four in flight (limit N x 100 ms / 4), each through the window's logic (Command1_Click);
+//     and `consultaixo consultar` (a new process, the company's setting: four in flight);
+//   - as the peer of each, the same requests replayed by a bare libcurl client with the same
+//     concurrency (the first request alone, then up to k at once on kept connections): the
+//     round trips alone, as this machine delivers them;
 //   - "Agregar todas a base" (cmdTodas_Click) with no delay: vouchers per second, and the cost
 //     per voucher with 10 000 more entries (30 000 lines) in the books against without them.
 //
@@ -28,11 +31,12 @@
 #include "data/ventanas_datos.h"
 #include "entorno_demo.h"
 #include "app/consulta/frm_consulta_ixo.h"
+#include "app/consulta/servicio_afip.h"
 
 namespace {
 
 using namespace ixo;
-constexpr int kDemoraMs = 20;
+constexpr int kDemoraMs = 100;
 constexpr int kAsientosExistentes = 10000;
 int gComprobantes = 100;
 
@@ -84,94 +88,169 @@ bool Completa(const consulta::FrmConsultaIxo& f, int n) {
 }
 
 std::map<std::string, double> gSegundos;
-// The invoicing requests of the logic's query, replayed by the peer.
-std::vector<simulador::PedidoRecibido> gPedidosFe;
 
-void BM_ConsultaRango(benchmark::State& st) {
+// The invoicing service's requests of one run, as the simulator received them.
+std::vector<simulador::PedidoRecibido> PedidosFe() {
+    std::vector<simulador::PedidoRecibido> r;
+    for (const auto& p : gEstado->entorno.sim->Pedidos())
+        if (p.servicio == "wsfe") r.push_back(p);
+    return r;
+}
+
+void FijarSimultaneas(int k) {
+    auto b = gEstado->entorno.Empresa();
+    b.Ejecutar("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'WSFE_CONSULTAS_SIMULTANEAS'");
+    b.Ejecutar("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR, valoraux, PoliticaNegocio) "
+               "VALUES ('DATOS', 'WSFE_CONSULTAS_SIMULTANEAS', ?, '', 0)",
+               {std::to_string(k)});
+}
+
+// The sequential design: every voucher through ConsultarComprobanteElectronico (FEDummy and
+// FECompConsultar, waited for in turn), as the range query ran before one run covered it.
+class AfipSecuencial : public consulta::ServicioAfip {
+public:
+    std::optional<consulta::CpteConsultado> ConsultarComprobanteElectronico(std::int16_t t, std::int32_t p,
+                                                                            std::int32_t n, std::string& u, bool& e,
+                                                                            std::string& m) override {
+        return consulta::ServicioAfipModulo().ConsultarComprobanteElectronico(t, p, n, u, e, m);
+    }
+    bool ConstatarComprobanteElectronico(std::string& a, std::int32_t b, std::string& c, std::int32_t d,
+                                         std::string& e, std::string& f, std::string& g, std::string& h,
+                                         std::string& i, std::string& j, std::string& k) override {
+        return consulta::ServicioAfipModulo().ConstatarComprobanteElectronico(a, b, c, d, e, f, g, h, i, j, k);
+    }
+};
+
+std::size_t Descartar(char*, std::size_t t, std::size_t n, void*) { return t * n; }
+
+// The peer: the given requests posted again by a bare libcurl client, the first alone and then
+// up to k at once, each handle sending its next request as soon as its answer came, on kept
+// connections, with nothing else done between them. Seconds, or -1 when one was not served.
+double Desnuda(const std::vector<simulador::PedidoRecibido>& pedidos, int k) {
     auto& sim = *gEstado->entorno.sim;
-    // The same query with no delay tells the program's own share from the waiting.
-    auto consultar = [&](int demora) {
+    const std::string ca = (gEstado->entorno.demo.carpeta / "afip_ca_info_homo.crt").string();
+    const std::string url = sim.UrlWsfe();
+    struct Manejador {
+        CURL* c = nullptr;
+        curl_slist* h = nullptr;
+    };
+    std::vector<Manejador> ms(static_cast<std::size_t>(k));
+    CURLM* multi = curl_multi_init();
+    for (auto& m : ms) {
+        m.c = curl_easy_init();
+        curl_easy_setopt(m.c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(m.c, CURLOPT_CAINFO, ca.c_str());
+        curl_easy_setopt(m.c, CURLOPT_WRITEFUNCTION, &Descartar);
+    }
+    std::size_t siguiente = 0;
+    int enCurso = 0;
+    bool ok = true;
+    auto enviar = [&](Manejador& m) {
+        const auto& p = pedidos[siguiente++];
+        curl_slist_free_all(m.h);
+        m.h = curl_slist_append(nullptr, ("Content-Type: " + p.contentType).c_str());
+        m.h = curl_slist_append(m.h, ("SOAPAction: " + p.soapAction).c_str());
+        m.h = curl_slist_append(m.h, "Expect:");
+        curl_easy_setopt(m.c, CURLOPT_HTTPHEADER, m.h);
+        curl_easy_setopt(m.c, CURLOPT_POSTFIELDSIZE, static_cast<long>(p.cuerpo.size()));
+        curl_easy_setopt(m.c, CURLOPT_POSTFIELDS, p.cuerpo.c_str());
+        curl_multi_add_handle(multi, m.c);
+        ++enCurso;
+    };
+    sim.FijarDemora(0, {{"wsfe", kDemoraMs}});
+    sim.OlvidarPedidos();
+    const auto t0 = std::chrono::steady_clock::now();
+    bool primero = true;
+    if (!pedidos.empty()) enviar(ms[0]);
+    while (enCurso > 0) {
+        int activos = 0;
+        curl_multi_perform(multi, &activos);
+        int quedan = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &quedan)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            long estado = 0;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &estado);
+            ok = ok && msg->data.result == CURLE_OK && estado == 200;
+            CURL* c = msg->easy_handle;
+            curl_multi_remove_handle(multi, c);
+            --enCurso;
+            for (auto& m : ms)
+                if (m.c == c && siguiente < pedidos.size()) enviar(m);
+            if (primero) {  // the first answer came: the others may go, up to k at once
+                primero = false;
+                for (auto& m : ms)
+                    if (m.c != c && siguiente < pedidos.size()) enviar(m);
+            }
+        }
+        if (enCurso > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    sim.FijarDemora(0);
+    for (auto& m : ms) {
+        curl_easy_cleanup(m.c);
+        curl_slist_free_all(m.h);
+    }
+    curl_multi_cleanup(multi);
+    return ok ? s : -1;
+}
+
+// One range query of N vouchers through the window's logic at kDemoraMs per invoicing request,
+// then its peer. `clave` names the case in the summary; k is the concurrency of the peer.
+void Consulta(benchmark::State& st, const std::string& clave, int k, double limite) {
+    auto& sim = *gEstado->entorno.sim;
+    for (auto _ : st) {
         consulta::FrmConsultaIxo f;
         Rango(f, 9, gComprobantes);
-        sim.FijarDemora(0, {{"wsfe", demora}});
+        sim.FijarDemora(0, {{"wsfe", kDemoraMs}});
         sim.OlvidarPedidos();
         const auto t0 = std::chrono::steady_clock::now();
         f.Command1_Click();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        gSegundos[demora ? "consulta_demora_servida" : "consulta_demora_servida_0"] = std::chrono::duration<double>(sim.DemoraServida()).count();
+        const int maximo = sim.MaximoSimultaneos();
         sim.FijarDemora(0);
         if (!Completa(f, gComprobantes)) st.SkipWithError("la consulta no trajo todos los comprobantes");
-        return s;
-    };
-    for (auto _ : st) {
-        const double propio = consultar(0);
-        gPedidosFe.clear();
-        for (const auto& p : sim.Pedidos())
-            if (p.servicio == "wsfe") gPedidosFe.push_back(p);
-        const double s = consultar(kDemoraMs);
-        int idas = 0;
-        for (const auto& p : sim.Pedidos()) idas += p.servicio == "wsfe";
+        const auto pedidos = PedidosFe();
+        const double desnuda = Desnuda(pedidos, k);
+        if (desnuda < 0) st.SkipWithError("un pedido repetido no fue atendido");
         st.SetIterationTime(s);
-        gSegundos["consulta"] = s;
-        gSegundos["consulta_sin_demora"] = propio;
+        gSegundos[clave] = s;
+        gSegundos[clave + "_desnuda"] = desnuda;
+        gSegundos[clave + "_limite"] = limite;
+        gSegundos[clave + "_simultaneos"] = maximo;
+        gSegundos[clave + "_idas"] = static_cast<double>(pedidos.size());
         st.counters["comprobantes"] = gComprobantes;
-        st.counters["ratio_limite"] = s / (gComprobantes * 2 * kDemoraMs / 1000.0);
-        // Against the delays the simulator really served (the machine may hold it up too).
-        if (gSegundos["consulta_demora_servida"] > 0)
-            st.counters["ratio_demora_servida"] = s / gSegundos["consulta_demora_servida"];
-        st.counters["idas_por_comprobante"] = static_cast<double>(idas) / gComprobantes;
-        st.counters["ms_sin_demora_por_comprobante"] = 1000 * propio / gComprobantes;
+        st.counters["ratio_limite"] = s / limite;
+        st.counters["ratio_desnuda"] = s / desnuda;
+        st.counters["idas_por_comprobante"] = static_cast<double>(pedidos.size()) / gComprobantes;
+        st.counters["simultaneos_en_el_simulador"] = maximo;
     }
 }
 
-std::size_t Descartar(char*, std::size_t t, std::size_t n, void*) { return t * n; }
+double Limite(double idasPorComprobante, int k) { return gComprobantes * idasPorComprobante * kDemoraMs / 1000.0 / k; }
 
-// The peer: the query's own requests posted again, one after the other on one kept TLS
-// connection, with nothing else done between them.
-void BM_IdaYVueltaDesnuda(benchmark::State& st) {
-    auto& sim = *gEstado->entorno.sim;
-    if (gPedidosFe.empty()) {
-        st.SkipWithError("falta la consulta de la que se toman los pedidos");
-        return;
-    }
-    const std::string ca = (gEstado->entorno.demo.carpeta / "afip_ca_info_homo.crt").string();
-    for (auto _ : st) {
-        CURL* c = curl_easy_init();
-        curl_easy_setopt(c, CURLOPT_URL, sim.UrlWsfe().c_str());
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Descartar);
-        sim.FijarDemora(0, {{"wsfe", kDemoraMs}});
-        sim.OlvidarPedidos();
-        bool ok = true;
-        const auto t0 = std::chrono::steady_clock::now();
-        for (const auto& p : gPedidosFe) {
-            curl_slist* h = curl_slist_append(nullptr, ("Content-Type: " + p.contentType).c_str());
-            h = curl_slist_append(h, ("SOAPAction: " + p.soapAction).c_str());
-            h = curl_slist_append(h, "Expect:");
-            curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(p.cuerpo.size()));
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, p.cuerpo.c_str());
-            long estado = 0;
-            ok = ok && curl_easy_perform(c) == CURLE_OK &&
-                 (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado), estado == 200);
-            curl_slist_free_all(h);
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        gSegundos["desnuda_demora_servida"] = std::chrono::duration<double>(sim.DemoraServida()).count();
-        sim.FijarDemora(0);
-        curl_easy_cleanup(c);
-        if (!ok) st.SkipWithError("un pedido repetido no fue atendido");
-        st.SetIterationTime(s);
-        gSegundos["desnuda"] = s;
-        st.counters["pedidos"] = static_cast<double>(gPedidosFe.size());
-        st.counters["ratio_limite"] = s / (gPedidosFe.size() * kDemoraMs / 1000.0);
-    }
+void BM_ConsultaSecuencial(benchmark::State& st) {
+    AfipSecuencial secuencial;
+    consulta::ServicioAfip* previo = consulta::EstablecerServicioAfip(&secuencial);
+    Consulta(st, "secuencial", 1, Limite(2, 1));
+    consulta::EstablecerServicioAfip(previo);
+}
+
+void BM_ConsultaUnaEnVuelo(benchmark::State& st) {
+    FijarSimultaneas(1);
+    Consulta(st, "k1", 1, Limite(1, 1));
+}
+
+void BM_ConsultaCuatroEnVuelo(benchmark::State& st) {
+    FijarSimultaneas(4);
+    Consulta(st, "k4", 4, Limite(1, 4));
 }
 
 #ifdef IXO_CONSULTAIXO
-// `consultaixo consultar` over the invoices A 0010-1..N (none recorded), launch to exit.
+// `consultaixo consultar` over the invoices A 0010-1..N (none recorded), launch to exit, with
+// the company's setting of four vouchers in flight.
 void BM_ConsultaRangoHerramienta(benchmark::State& st) {
     auto& sim = *gEstado->entorno.sim;
+    FijarSimultaneas(4);
     const std::vector<std::string> orden = {IXO_CONSULTAIXO, "--parametros", gEstado->entorno.demo.parametros,
                                             "consultar", "--tc", "FC", "--sucursal", "10", "--letra", "A",
                                             "--desde", "1", "--hasta", std::to_string(gComprobantes), "--csv"};
@@ -181,21 +260,24 @@ void BM_ConsultaRangoHerramienta(benchmark::State& st) {
         const auto t0 = std::chrono::steady_clock::now();
         const int r = bench::Esperar(bench::Lanzar(orden));
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (demora) gSegundos["herramienta_demora_servida"] = std::chrono::duration<double>(sim.DemoraServida()).count();
         sim.FijarDemora(0);
         int idas = 0;
         for (const auto& p : sim.Pedidos()) idas += p.servicio == "wsfe";
-        if (r != 0 || idas != 2 * gComprobantes) st.SkipWithError("consultaixo consultar no completo la consulta");
+        if (r != 0 || idas != gComprobantes + 1) st.SkipWithError("consultaixo consultar no completo la consulta");
         return s;
     };
     for (auto _ : st) {
         const double propio = correr(0);
         const double s = correr(kDemoraMs);
+        const auto pedidos = PedidosFe();
+        const double desnuda = Desnuda(pedidos, 4);
         st.SetIterationTime(s);
         gSegundos["herramienta"] = s;
+        gSegundos["herramienta_desnuda"] = desnuda;
+        gSegundos["herramienta_limite"] = Limite(1, 4);
         gSegundos["herramienta_sin_demora"] = propio;
-        st.counters["ratio_limite"] = s / (gComprobantes * 2 * kDemoraMs / 1000.0);
-        if (gSegundos.count("desnuda")) st.counters["ratio_desnuda"] = s / gSegundos["desnuda"];
+        st.counters["ratio_limite"] = s / Limite(1, 4);
+        st.counters["ratio_desnuda"] = s / desnuda;
         st.counters["ms_sin_demora_por_comprobante"] = 1000 * propio / gComprobantes;
     }
 }
@@ -253,8 +335,9 @@ void BM_GrabarCon10000Asientos(benchmark::State& st) {
     Grabar(st, 10, "grabar_10000");
 }
 
-BENCHMARK(BM_ConsultaRango)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_IdaYVueltaDesnuda)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ConsultaSecuencial)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ConsultaUnaEnVuelo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ConsultaCuatroEnVuelo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 #ifdef IXO_CONSULTAIXO
 BENCHMARK(BM_ConsultaRangoHerramienta)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 #endif
@@ -279,27 +362,21 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::cout << "\n" << gComprobantes << " comprobantes por corrida (demo, base embebida)\n";
-    const double limite = gComprobantes * 2 * kDemoraMs / 1000.0;
-    auto servida = [](const char* clave) {
-        if (gSegundos[clave] > 0) std::cout << " (el simulador sirvio " << gSegundos[clave] << " s de demora)";
+    auto linea = [&](const char* nombre, const std::string& clave, const char* meta) {
+        if (!gSegundos.count(clave)) return;
+        const double s = gSegundos[clave], lim = gSegundos[clave + "_limite"], d = gSegundos[clave + "_desnuda"];
+        std::cout << "    " << nombre << ": " << s << " s = " << s / lim << " x " << lim << " s (meta " << meta
+                  << "); par libcurl desnudo " << d << " s, " << s / d << " x el par";
+        if (gSegundos.count(clave + "_simultaneos"))
+            std::cout << "; a lo sumo " << gSegundos[clave + "_simultaneos"] << " pedidos a la vez en el simulador";
         std::cout << "\n";
     };
-    if (gSegundos.count("desnuda") || gSegundos.count("herramienta") || gSegundos.count("consulta"))
-        std::cout << "  Consulta del rango, " << kDemoraMs << " ms por pedido, ticket en cache; limite " << limite << " s:\n";
-    if (gSegundos.count("desnuda")) {
-        std::cout << "    idas y vueltas desnudas (libcurl, los mismos pedidos): " << gSegundos["desnuda"] << " s, "
-                  << gSegundos["desnuda"] / limite << " x el limite";
-        servida("desnuda_demora_servida");
-    }
-    auto linea = [&](const char* nombre, const std::string& clave) {
-        if (!gSegundos.count(clave)) return;
-        std::cout << "    " << nombre << ": " << gSegundos[clave] << " s, " << gSegundos[clave] / limite << " x el limite";
-        if (gSegundos.count("desnuda")) std::cout << ", " << gSegundos[clave] / gSegundos["desnuda"] << " x las idas y vueltas desnudas";
-        std::cout << "; sin demora " << gSegundos[clave + "_sin_demora"] << " s";
-        servida((clave + "_demora_servida").c_str());
-    };
-    linea("consultaixo consultar (proceso nuevo)", "herramienta");
-    linea("logica de la ventana (Command1_Click)", "consulta");
+    if (gSegundos.count("secuencial") || gSegundos.count("k1") || gSegundos.count("k4") || gSegundos.count("herramienta"))
+        std::cout << "  Consulta del rango, " << kDemoraMs << " ms por pedido, ticket en cache:\n";
+    linea("diseno secuencial (FEDummy por comprobante, k = 1)", "secuencial", "~1 x N x 2 x demora");
+    linea("una corrida, k = 1", "k1", "<= 1.1 x N x demora");
+    linea("una corrida, k = 4", "k4", "<= 1.1 x N x demora / 4");
+    linea("consultaixo consultar, k = 4 (proceso nuevo)", "herramienta", "<= 1.1 x N x demora / 4");
     if (gSegundos.count("grabar_vacia") && gSegundos.count("grabar_10000")) {
         const double a = gSegundos["grabar_vacia"] / gComprobantes, b = gSegundos["grabar_10000"] / gComprobantes;
         std::cout << "  Agregar todas a base: " << 1 / a << " comprobantes/s sin asientos previos, " << 1 / b

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <tuple>
 #include <fstream>
 
 #ifndef _WIN32
@@ -18,11 +22,14 @@
 #include "common/generales.h"
 #include "common/proceso.h"
 #include "common/texto.h"
+#include "servicios/configuracion.h"
 
 namespace ixo::afip {
 namespace {
 
 constexpr const char* kRutinaAviso = "Aviso al operador!!";
+// While a run waits for an answer, pending window events run at least this often (ms).
+constexpr int kEsperaMs = 15;
 
 // A value taken "as it comes": an absent element cannot become text, as in the suite.
 std::string TalCual(const Variant& v) {
@@ -64,6 +71,22 @@ std::string Anexar(const std::filesystem::path& ruta, const std::string& texto) 
 
 }  // namespace
 
+// The check of steps 5 to 8: a failure the component reported is logged and ends the query
+// with its text. True when the query ends (also when the operator left the trap).
+bool CorridaConsulta::Reportado(const ws::WSFEv1& fe, Trampa& t, bool& HayError, std::string& MensajeError) {
+    bool hay = false;
+    t.Paso([&] { GuardarExcepcion(fe); });
+    t.Paso([&] {
+        const std::string excepcion = Generales().CampoATexto(Variant(fe.Excepcion()));
+        if (!excepcion.empty()) {
+            HayError = true;
+            MensajeError = excepcion;
+            hay = true;
+        }
+    });
+    return hay || t.Salio();
+}
+
 std::filesystem::path RutaArchivoExcepcion() {
 #ifdef _WIN32
     return "c:\\excepcion.txt";
@@ -93,63 +116,134 @@ void GuardarExcepcion(const ws::Componente& c) {
                          "ConsultaIxo");
 }
 
+int ConsultasSimultaneas() {
+    const std::string v = texto::Recortar(Cfg("WSFE_CONSULTAS_SIMULTANEAS"));
+    long long k = 0;
+    const auto [fin, error] = std::from_chars(v.data(), v.data() + v.size(), k);
+    if (v.empty() || error == std::errc::invalid_argument || fin != v.data() + v.size())
+        return kSimultaneasPorDefecto;
+    if (error == std::errc::result_out_of_range) return v[0] == '-' ? 1 : kSimultaneasMaximo;
+    return static_cast<int>(std::clamp<long long>(k, 1, kSimultaneasMaximo));
+}
+
+struct CorridaConsulta::Estado {
+    std::string unidad;
+    bool enVuelo = true;  // false: each FECompConsultar waited for in turn (the single query)
+    bool abierta = false;
+    int simultaneas = 1;
+    std::shared_ptr<ws::WSAA> wsaa;
+    std::shared_ptr<ws::WSFEv1> fe;
+    TicketAcceso ticket;
+    // The vouchers in flight, by type, point of sale and number: their call numbers.
+    std::map<std::tuple<std::int16_t, std::int32_t, std::int32_t>, int> llamadas;
+
+    // Step 7 in a run: the voucher's FECompConsultar, sent now unless it is in flight already,
+    // with the following numbers put out while there is room, its answer waited for and taken
+    // in. Calls of vouchers not wanted any more are dropped first.
+    void Recibir(std::int16_t tipo, std::int32_t pv, std::int32_t numero, std::int32_t siguientes) {
+        const std::int64_t ultimo =
+            static_cast<std::int64_t>(numero) + std::clamp<std::int64_t>(siguientes, 0, simultaneas - 1);
+        for (auto it = llamadas.begin(); it != llamadas.end();) {
+            const auto& [t, p, n] = it->first;
+            if (t != tipo || p != pv || n < numero || n > ultimo) {
+                fe->DescartarLlamada(it->second);
+                it = llamadas.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto enviar = [&](std::int32_t n) {
+            if (llamadas.count({tipo, pv, n})) return true;
+            const int id = fe->EnviarCompConsultar(tipo, pv, n);
+            if (id) llamadas[{tipo, pv, n}] = id;
+            return id != 0;
+        };
+        const std::tuple<std::int16_t, std::int32_t, std::int32_t> clave{tipo, pv, numero};
+        for (;;) {
+            if (!enviar(numero)) {
+                // The request could not be made (no ticket, a wrong CUIT): the component says
+                // why, as CompConsultar would have.
+                if (!fe->Excepcion().empty()) return;
+            } else {
+                for (std::int64_t n = numero + 1; n <= ultimo; ++n)
+                    if (!enviar(static_cast<std::int32_t>(n))) break;
+                if (fe->LlamadaTerminada(llamadas[clave])) break;
+            }
+            dialogos().DoEvents();
+            fe->Avanzar(kEsperaMs);
+        }
+        const int id = llamadas[clave];
+        llamadas.erase(clave);
+        fe->RecibirCompConsultar(id, tipo, pv, numero);
+    }
+
+    void Descartar() {
+        if (fe)
+            for (const auto& [clave, id] : llamadas) fe->DescartarLlamada(id);
+        llamadas.clear();
+    }
+};
+
+CorridaConsulta::CorridaConsulta(std::string UnidadNegocio) : e_(std::make_unique<Estado>()) {
+    e_->unidad = std::move(UnidadNegocio);
+}
+
+CorridaConsulta::~CorridaConsulta() { e_->Descartar(); }
+
+int CorridaConsulta::Simultaneas() const { return e_->simultaneas; }
+
 std::optional<ResCpteElectronicoConsulta> ConsultarComprobanteElectronico(std::int16_t TipoCpte, std::int32_t PtoVta,
                                                                           std::int32_t Numero,
                                                                           const std::string& UnidadNegocio,
                                                                           bool& HayError, std::string& MensajeError) {
+    // A run of one voucher, waited for: every step of the query, FEDummy included.
+    CorridaConsulta c(UnidadNegocio);
+    c.e_->enVuelo = false;
+    return c.Consultar(TipoCpte, PtoVta, Numero, 0, HayError, MensajeError);
+}
+
+// Steps 1 to 6, once for a run. False when the query ends there (the flag and message set, or
+// the operator left after a run-time error report).
+bool CorridaConsulta::Abrir(Trampa& t, bool& HayError, std::string& MensajeError) {
     auto fallar = [&](const std::string& mensaje) {
         HayError = true;
         MensajeError = mensaje;
     };
-    // A run-time failure keeps the cached ticket: only a ticket shown to be bad is dropped (an
-    // unreadable cache file, where it is read; AFIP rejecting the ticket, below).
-    Trampa t([](const DatosError& e) { return AccionPorRespuesta(AvisoError(e, -1, kRutinaAviso)); });
+    Estado& e = *e_;
+    std::shared_ptr<ws::WSAA>& wsaa = e.wsaa;
+    std::shared_ptr<ws::WSFEv1>& fe = e.fe;
+    auto reportado = [&] { return Reportado(*fe, t, HayError, MensajeError); };
 
     // 1. The components.
-    std::shared_ptr<ws::WSAA> wsaa;
-    std::shared_ptr<ws::WSFEv1> fe;
     t.Paso([&] { wsaa = ObtenerWSAA(); });
-    if (t.Salio()) return std::nullopt;
+    if (t.Salio()) return false;
     if (!wsaa) {
         fallar(kSinWSAA);
-        return std::nullopt;
+        return false;
     }
     t.Paso([&] { fe = ObtenerWSFEv1(); });
-    if (t.Salio()) return std::nullopt;
+    if (t.Salio()) return false;
     if (!fe) {
         fallar(kSinWSFEv1);
-        return std::nullopt;
+        return false;
     }
 
-    // 2. Settings.
+    // 2. Settings, and the run's vouchers in flight.
     AjustesFE ajustes;
     std::string mensaje;
-    if (!ResolverAjustesFE(UsoAjustes::Consulta, UnidadNegocio, ajustes, mensaje, &t, true)) {
+    if (!ResolverAjustesFE(UsoAjustes::Consulta, e.unidad, ajustes, mensaje, &t, true)) {
         if (!t.Salio()) fallar(mensaje);
-        return std::nullopt;
+        return false;
     }
+    if (e.enVuelo) t.Paso([&] { e.simultaneas = ConsultasSimultaneas(); });
+    if (t.Salio()) return false;
 
     // 3. Access ticket.
-    TicketAcceso ticket;
+    TicketAcceso& ticket = e.ticket;
     if (!ObtenerTicketConsulta(*wsaa, ajustes, ticket, mensaje, t)) {
         if (!t.Salio()) fallar(mensaje);
-        return std::nullopt;
+        return false;
     }
-
-    const clsGenerales& g = Generales();
-    // Steps 5 and 6 share the check: a failure the component reported ends the query.
-    auto reportado = [&] {
-        bool hay = false;
-        t.Paso([&] { GuardarExcepcion(*fe); });
-        t.Paso([&] {
-            const std::string excepcion = g.CampoATexto(Variant(fe->Excepcion()));
-            if (!excepcion.empty()) {
-                fallar(excepcion);
-                hay = true;
-            }
-        });
-        return hay || t.Salio();
-    };
 
     // 4 and 5. Connect to the invoicing service (the kept connection when the address is the same).
     dialogos().DoEvents();
@@ -160,18 +254,39 @@ std::optional<ResCpteElectronicoConsulta> ConsultarComprobanteElectronico(std::i
         fe->LanzarExcepciones(false);
     });
     t.Paso([&] { fe->Conectar("", ajustes.UrlWsfe, "", "", ""); });
-    if (t.Salio() || reportado()) return std::nullopt;
+    if (t.Salio() || reportado()) return false;
 
     // 6. The service's health.
     dialogos().DoEvents();
     t.Paso([&] { fe->Dummy(); });
-    if (t.Salio() || reportado()) return std::nullopt;
+    if (t.Salio() || reportado()) return false;
+    if (e.enVuelo) t.Paso([&] { fe->Simultaneas(e.simultaneas); });
+    if (t.Salio()) return false;
+    e.abierta = true;
+    return true;
+}
+
+std::optional<ResCpteElectronicoConsulta> CorridaConsulta::Consultar(std::int16_t TipoCpte, std::int32_t PtoVta,
+                                                                     std::int32_t Numero, std::int32_t Siguientes,
+                                                                     bool& HayError, std::string& MensajeError) {
+    // A run-time failure keeps the cached ticket: only a ticket shown to be bad is dropped (an
+    // unreadable cache file, where it is read; AFIP rejecting the ticket, below).
+    Trampa t([](const DatosError& e) { return AccionPorRespuesta(AvisoError(e, -1, kRutinaAviso)); });
+    if (!e_->abierta && !Abrir(t, HayError, MensajeError)) return std::nullopt;
+    Estado& e = *e_;
+    std::shared_ptr<ws::WSFEv1>& fe = e.fe;
+    const TicketAcceso& ticket = e.ticket;
+    const clsGenerales& g = Generales();
+    auto reportado = [&] { return Reportado(*fe, t, HayError, MensajeError); };
 
     // 7. The voucher. A failure the component reports here (a rejected ticket, a fault, a
     // time-out) is checked like the two before: read as "not held" it would silently drop the
     // voucher from the list, and analysing the answer again would replace the component's
     // account of the failure with a poorer one.
-    t.Paso([&] { fe->CompConsultar(TipoCpte, PtoVta, Numero); });
+    if (e.enVuelo)
+        t.Paso([&] { e.Recibir(TipoCpte, PtoVta, Numero, Siguientes); });
+    else
+        t.Paso([&] { fe->CompConsultar(TipoCpte, PtoVta, Numero); });
     if (t.Salio()) return std::nullopt;
     auto ticketRechazado = [&] {
         t.Paso([&] {

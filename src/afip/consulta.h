@@ -2,11 +2,13 @@
 // The voucher query: what AFIP's electronic-invoicing service holds for one authorised voucher.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "afip/ws/componente.h"
+#include "afip/ws/wsfev1.h"
+#include "common/errores.h"
 
 namespace ixo::afip {
 
@@ -72,6 +74,47 @@ std::optional<ResCpteElectronicoConsulta> ConsultarComprobanteElectronico(std::i
                                                                           std::int32_t Numero,
                                                                           const std::string& UnidadNegocio,
                                                                           bool& HayError, std::string& MensajeError);
+
+// Vouchers in flight at once in a run: the setting "WSFE_CONSULTAS_SIMULTANEAS" (group DATOS),
+// 1 to 8; missing, blank or not a number gives 4, outside the bounds the nearer bound.
+inline constexpr int kSimultaneasPorDefecto = 4;
+inline constexpr int kSimultaneasMaximo = 8;
+int ConsultasSimultaneas();
+
+// A run of voucher queries (a range, or two): ConsultarComprobanteElectronico for each voucher,
+// with what every voucher of the run shares done once, before the first: the components, the
+// settings, the access ticket, the connection and FEDummy, with their messages and outcomes.
+// A run whose opening failed tries it again with its next voucher. Each voucher's
+// FECompConsultar then goes out ahead of time: asked for a voucher with `Siguientes` numbers
+// still to come in its range, the run keeps the voucher and up to k - 1 of the following
+// numbers in flight at once (k: ConsultasSimultaneas, read at the opening), so the answers of
+// the next vouchers are on their way while the caller lists this one. Answers are handed over
+// in the order asked for, each as ConsultarComprobanteElectronico would have given it, its
+// failures at its own turn; an answer in flight that the next call does not ask for, and every
+// one when the run ends, is dropped. While it waits for an answer, pending window events run.
+// With k = 1 the vouchers go out one at a time. Not re-entrant: one call at a time.
+class CorridaConsulta {
+public:
+    explicit CorridaConsulta(std::string UnidadNegocio = "");
+    ~CorridaConsulta();
+    CorridaConsulta(const CorridaConsulta&) = delete;
+    CorridaConsulta& operator=(const CorridaConsulta&) = delete;
+
+    std::optional<ResCpteElectronicoConsulta> Consultar(std::int16_t TipoCpte, std::int32_t PtoVta,
+                                                        std::int32_t Numero, std::int32_t Siguientes, bool& HayError,
+                                                        std::string& MensajeError);
+    // k of this run (known once it opened; 1 before).
+    int Simultaneas() const;
+
+private:
+    friend std::optional<ResCpteElectronicoConsulta> ConsultarComprobanteElectronico(std::int16_t, std::int32_t,
+                                                                                     std::int32_t, const std::string&,
+                                                                                     bool&, std::string&);
+    bool Abrir(Trampa& t, bool& HayError, std::string& MensajeError);
+    static bool Reportado(const ws::WSFEv1& fe, Trampa& t, bool& HayError, std::string& MensajeError);
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+};
 
 // When the component's Excepcion is not empty, appends Excepcion, Traceback, XMLRequest and
 // XMLResponse, each followed by CR LF, to the exception log (created owner-only: it holds

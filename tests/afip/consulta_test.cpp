@@ -106,3 +106,63 @@ TEST_F(Consulta, RefusedTicketOrCuitReachesTheOperatorWithAfipsCode) {
         }
     }
 }
+
+// Vouchers in flight: each answer, taken in whatever order the answers came, leaves the object as
+// the waited-for CompConsultar of the same voucher does (held, not held, refused), a discarded
+// call neither shows up nor lets more than k requests reach the server, and the calls reuse the
+// kept connections.
+TEST_F(Consulta, CallsInFlightAnswerAsTheWaitedForCall) {
+    auto fe = WsfeConTicket();
+    ASSERT_TRUE(fe->Dummy()) << fe->Excepcion();
+    struct Respuesta {
+        bool ok;
+        std::string excepcion, traceback, request, cae;
+    };
+    auto foto = [&](bool ok) {
+        const Variant cae = fe->ObtenerTagXml("CodAutorizacion");
+        return Respuesta{ok, fe->Excepcion(), fe->Traceback(), fe->XMLRequest(), cae.EsNull() ? "-" : cae.Texto()};
+    };
+    const std::int64_t numeros[] = {50, 99, 53, 54};  // 99: AFIP does not hold it
+    std::vector<Respuesta> esperadas;
+    for (std::int64_t n : numeros) esperadas.push_back(foto(fe->CompConsultar(1, 7, n)));
+
+    fe->Simultaneas(4);
+    sim->FijarDemora(0, {{"wsfe", 100}});
+    sim->OlvidarPedidos();
+    std::vector<int> ids;
+    for (std::int64_t n : numeros) ids.push_back(fe->EnviarCompConsultar(1, 7, n));
+    EXPECT_EQ(fe->EnviarCompConsultar(1, 7, 10), 0) << "a fifth call while four are out";
+    for (int i = 3; i >= 0; --i) {  // taken in the reverse order
+        while (!fe->LlamadaTerminada(ids[static_cast<std::size_t>(i)])) fe->Avanzar(50);
+        const Respuesta r = foto(fe->RecibirCompConsultar(ids[static_cast<std::size_t>(i)], 1, 7, numeros[i]));
+        const Respuesta& e = esperadas[static_cast<std::size_t>(i)];
+        EXPECT_EQ(r.ok, e.ok) << numeros[i];
+        EXPECT_EQ(r.excepcion, e.excepcion) << numeros[i];
+        EXPECT_EQ(r.traceback, e.traceback) << numeros[i];
+        EXPECT_EQ(r.request, e.request) << numeros[i];
+        EXPECT_EQ(r.cae, e.cae) << numeros[i];
+    }
+    // Together at the server, within k (a loaded machine may open a connection late).
+    EXPECT_LE(sim->MaximoSimultaneos(), 4);
+    EXPECT_GE(sim->MaximoSimultaneos(), 2);
+
+    // Two calls discarded: their places come back only when their answers came, thrown away.
+    const int a = fe->EnviarCompConsultar(1, 7, 50), b = fe->EnviarCompConsultar(1, 7, 53);
+    fe->DescartarLlamada(a);
+    fe->DescartarLlamadas();
+    EXPECT_EQ(fe->LlamadasEnCurso(), 2);
+    while (fe->LlamadasEnCurso() > 0) fe->Avanzar(50);
+    EXPECT_FALSE(fe->LlamadaTerminada(a));
+    EXPECT_FALSE(fe->LlamadaTerminada(b));
+    EXPECT_LE(fe->ConexionesAbiertas(), 5);  // the object's own and at most one per call at once
+
+    // A refused ticket is a failure of the call, as for the waited-for one.
+    fe->token("otro");
+    const bool esperado = fe->CompConsultar(1, 7, 50);
+    const std::string excepcion = fe->Excepcion();
+    const int c = fe->EnviarCompConsultar(1, 7, 50);
+    while (!fe->LlamadaTerminada(c)) fe->Avanzar(50);
+    EXPECT_EQ(fe->RecibirCompConsultar(c, 1, 7, 50), esperado);
+    EXPECT_EQ(fe->Excepcion(), excepcion);
+    EXPECT_NE(excepcion, "");
+}

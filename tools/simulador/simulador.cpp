@@ -1,5 +1,6 @@
 #include "simulador.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -24,6 +25,8 @@ constexpr const char* kNsWsfe = "http://ar.gov.afip.dif.FEV1/";
 constexpr const char* kNsWscdc = "http://servicios1.afip.gob.ar/wscdc/";
 // How long before a delay's end the simulator stops sleeping and yields instead.
 constexpr std::chrono::microseconds kMargenDemora{2000};
+// Threads serving connections (see Iniciar's comment on the pool).
+constexpr std::size_t kHilos = 64;
 
 std::int64_t Ahora() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -259,8 +262,23 @@ struct Simulador::Impl {
         Responder(res, 500, servicio == "wsaa" ? FaultAxis(codigo, texto) : FaultAsmx(codigo, texto));
     }
 
+    // Requests being answered now, and the most seen at once since OlvidarPedidos.
+    int atendiendo = 0;
+    int maximoSimultaneos = 0;
+
     void Atender(const httplib::Request& req, httplib::Response& res) {
         const auto llegada = std::chrono::steady_clock::now();
+        {
+            std::lock_guard l(mu);
+            maximoSimultaneos = std::max(maximoSimultaneos, ++atendiendo);
+        }
+        struct Fin {
+            Impl* p;
+            ~Fin() {
+                std::lock_guard l(p->mu);
+                --p->atendiendo;
+            }
+        } fin{this};
         const std::string ruta = Minusculas(req.path);
         std::string servicio, ns;
         if (ruta == "/ws/services/logincms") servicio = "wsaa", ns = kNsWsaa;
@@ -575,6 +593,11 @@ Simulador::Simulador(Configuracion cfg) : p_(std::make_unique<Impl>()) {
     p_->srv->set_tcp_nodelay(true);
     p_->srv->set_keep_alive_max_count(1000000);
     p_->srv->set_keep_alive_timeout(10);
+    // Every kept-alive connection holds one of the server's threads while it lasts, idle or not:
+    // with cpp-httplib's default of 8, a client with several requests in flight, plus its own
+    // earlier connections, would find none free and wait, and the simulator would serve in turn
+    // what AFIP serves at once.
+    p_->srv->new_task_queue = [] { return new httplib::ThreadPool(kHilos); };
     auto atender = [this](const httplib::Request& req, httplib::Response& res) { p_->Atender(req, res); };
     p_->srv->Post(".*", atender);
     p_->srv->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
@@ -633,6 +656,12 @@ void Simulador::OlvidarPedidos() {
     p_->pedidos.clear();
     p_->conexiones.clear();
     p_->demoraServida = std::chrono::microseconds{0};
+    p_->maximoSimultaneos = p_->atendiendo;
+}
+
+int Simulador::MaximoSimultaneos() const {
+    std::lock_guard l(p_->mu);
+    return p_->maximoSimultaneos;
 }
 
 std::chrono::microseconds Simulador::DemoraServida() const {

@@ -82,6 +82,8 @@ public:
     void OlvidarPedidos();
     // Time really spent in injected delays since the last OlvidarPedidos (a sleep can wake late).
     std::chrono::microseconds DemoraServida() const;
+    // The most requests it was answering at once since the last OlvidarPedidos (delays included).
+    int MaximoSimultaneos() const;
     // Distinct client connections seen so far.
     int Conexiones() const;
     // Tickets issued by loginCms so far.

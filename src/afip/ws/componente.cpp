@@ -1,6 +1,7 @@
 #include "afip/ws/componente.h"
 
 #include <filesystem>
+#include <map>
 
 #include "afip/ws/transporte.h"
 #include "afip/ws/xml.h"
@@ -9,6 +10,12 @@
 #include "common/texto.h"
 
 namespace ixo::afip::ws {
+
+// The calls in flight: the pool and, by call, the request as sent.
+struct Componente::EnVuelo {
+    LoteHttps lote;
+    std::map<int, std::string> pedidos;
+};
 
 struct Componente::Analisis {
     std::shared_ptr<pugi::xml_document> doc;
@@ -44,6 +51,47 @@ Componente::Componente(std::string nombre)
 
 Componente::~Componente() = default;
 
+Componente::EnVuelo& Componente::Vuelo() {
+    if (!vuelo_) {
+        vuelo_ = std::make_unique<EnVuelo>();
+        // One pool: the calls in flight reuse the connection this object's own calls opened.
+        vuelo_->lote.Compartir(*http_);
+        if (!url_.empty()) {
+            vuelo_->lote.Preparar(http_->ArchivoCA());
+            vuelo_->lote.TiempoEspera(tiempoEspera_);
+            vuelo_->lote.Proxy(proxy_);
+        }
+    }
+    return *vuelo_;
+}
+
+void Componente::Simultaneas(int k) {
+    if (!vuelo_ && k <= 1) return;
+    Vuelo().lote.Maximo(k);
+}
+
+int Componente::Simultaneas() const { return vuelo_ ? vuelo_->lote.Maximo() : 1; }
+
+int Componente::LlamadasEnCurso() const { return vuelo_ ? vuelo_->lote.EnCurso() : 0; }
+
+void Componente::Avanzar(int esperaMs) {
+    if (vuelo_) vuelo_->lote.Avanzar(esperaMs);
+}
+
+bool Componente::LlamadaTerminada(int id) const { return vuelo_ && vuelo_->lote.Terminado(id); }
+
+void Componente::DescartarLlamada(int id) {
+    if (!vuelo_) return;
+    vuelo_->lote.Descartar(id);
+    vuelo_->pedidos.erase(id);
+}
+
+void Componente::DescartarLlamadas() {
+    if (!vuelo_) return;
+    vuelo_->lote.DescartarTodos();
+    vuelo_->pedidos.clear();
+}
+
 void Componente::Empezar() {
     excepcion_.clear();
     traceback_.clear();
@@ -76,7 +124,9 @@ void Componente::Anotar(const std::string& linea) {
     debugLog_ += "\r\n";
 }
 
-long Componente::ConexionesAbiertas() const { return http_->ConexionesNuevas(); }
+long Componente::ConexionesAbiertas() const {
+    return http_->ConexionesNuevas() + (vuelo_ ? vuelo_->lote.ConexionesNuevas() : 0);
+}
 
 bool Componente::Conectar(const std::string&, const std::string& url, const std::string& proxy, const std::string&,
                           const std::string& cacert, long tiempoEsperaSeg) {
@@ -98,6 +148,13 @@ bool Componente::Conectar(const std::string&, const std::string& url, const std:
     if (std::string error = http_->Preparar(ca); !error.empty()) return Fallar(error);
     http_->TiempoEspera(tiempoEsperaSeg);
     http_->Proxy(texto::Recortar(proxy));
+    tiempoEspera_ = tiempoEsperaSeg;
+    proxy_ = texto::Recortar(proxy);
+    if (vuelo_) {
+        vuelo_->lote.Preparar(ca);
+        vuelo_->lote.TiempoEspera(tiempoEspera_);
+        vuelo_->lote.Proxy(proxy_);
+    }
     if (dir == url_) Anotar("Conectar: la misma dirección, se conserva la conexión abierta");
     url_ = dir;
     return true;
@@ -106,6 +163,12 @@ bool Componente::Conectar(const std::string&, const std::string& url, const std:
 std::string Componente::MensajeFault(const std::string& codigo, const std::string& texto) const {
     return "El servicio de AFIP rechazó el pedido (AFIP: " + codigo + " - " + texto +
            "). Vuelva a intentarlo más tarde; si se repite, informe este mensaje a soporte";
+}
+
+std::string Componente::Sobre(const std::string& prefijo, const std::string& ns, const std::string& cuerpo) const {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+           "<soap:Envelope xmlns:soap=\"" + std::string(xml::kSoap11) + "\" xmlns:" + prefijo + "=\"" + ns +
+           "\"><soap:Header/><soap:Body>" + cuerpo + "</soap:Body></soap:Envelope>";
 }
 
 xml::RespuestaSoap Componente::Llamar(const std::string& operacion, const std::string& soapAction,
@@ -119,11 +182,52 @@ xml::RespuestaSoap Componente::Llamar(const std::string& operacion, const std::s
         Fallar("El componente " + nombre_ + " no está conectado: falta llamar a Conectar con la dirección del servicio");
         return vacia;
     }
-    xmlRequest_ = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                  "<soap:Envelope xmlns:soap=\"" + std::string(xml::kSoap11) + "\" xmlns:" + prefijo + "=\"" + ns +
-                  "\"><soap:Header/><soap:Body>" + cuerpo + "</soap:Body></soap:Envelope>";
-    const std::string donde = "Operación: " + nombre_ + "." + operacion + "\r\nDirección: " + url_;
+    xmlRequest_ = Sobre(prefijo, ns, cuerpo);
     ResultadoHttp r = http_->Post(url_, soapAction, xmlRequest_);
+    return Respuesta(operacion, ns, r, reportarFault);
+}
+
+int Componente::EnviarLlamada(const std::string& soapAction, const std::string& prefijo, const std::string& ns,
+                              const std::string& cuerpo) {
+    if (url_.empty()) {
+        Fallar("El componente " + nombre_ + " no está conectado: falta llamar a Conectar con la dirección del servicio");
+        return 0;
+    }
+    EnVuelo& v = Vuelo();
+    std::string pedido = Sobre(prefijo, ns, cuerpo);
+    const int id = v.lote.Enviar(url_, soapAction, pedido);
+    if (id) v.pedidos[id] = std::move(pedido);
+    else if (v.lote.EnCurso() < v.lote.Maximo())
+        Fallar("No se pudo enviar el pedido al servicio de AFIP (libcurl no aceptó la transferencia). Vuelva a "
+               "intentarlo");
+    return id;
+}
+
+xml::RespuestaSoap Componente::RecibirLlamada(int id, const std::string& operacion, const std::string& ns,
+                                              bool reportarFault) {
+    xmlResponse_.clear();
+    falloSinRespuesta_.clear();
+    xmlRequest_.clear();
+    ResultadoHttp r;
+    if (vuelo_) {
+        if (auto it = vuelo_->pedidos.find(id); it != vuelo_->pedidos.end()) {
+            xmlRequest_ = std::move(it->second);
+            vuelo_->pedidos.erase(it);
+        }
+        r = vuelo_->lote.Tomar(id);
+    }
+    if (!r.respondio && r.mensaje.empty()) {
+        Fallar("No llegó la respuesta del servicio de AFIP al pedido enviado. Vuelva a intentarlo",
+               "Operación: " + nombre_ + "." + operacion + "\r\nDirección: " + url_);
+        return {};
+    }
+    return Respuesta(operacion, ns, r, reportarFault);
+}
+
+xml::RespuestaSoap Componente::Respuesta(const std::string& operacion, const std::string& ns, ResultadoHttp& r,
+                                         bool reportarFault) {
+    xml::RespuestaSoap vacia;
+    const std::string donde = "Operación: " + nombre_ + "." + operacion + "\r\nDirección: " + url_;
     if (!r.respondio) {
         falloSinRespuesta_ = r.mensaje;
         Fallar(r.mensaje, donde + "\r\nlibcurl (" + std::to_string(r.codigoCurl) + "): " + r.detalle);

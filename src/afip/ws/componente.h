@@ -36,6 +36,8 @@ namespace xml {
 struct RespuestaSoap;
 }
 class ClienteHttps;
+class LoteHttps;
+struct ResultadoHttp;
 
 // Number of the run-time error raised when LanzarExcepciones is true (vbObjectError + 1).
 inline constexpr std::int32_t kErrorComponente = -2147221504 + 1;
@@ -103,6 +105,23 @@ public:
     // New TLS connections this object has opened so far (diagnostics, tests, benchmarks).
     long ConexionesAbiertas() const;
 
+    // Calls in flight at once (a query over a range of vouchers). A call sent with an Enviar...
+    // operation of the service goes out at once and is driven by Avanzar on the caller's
+    // thread; its Recibir... twin takes the answer in exactly as the waiting operation would
+    // have left it (result, Excepcion, XMLRequest, XMLResponse, the analysis). The calls share
+    // the object's address, anchors, time-out and pool of kept connections. 1 to 8, default 1.
+    void Simultaneas(int k);
+    int Simultaneas() const;
+    // Calls out (answers not wanted any more included: they hold their place until they come).
+    int LlamadasEnCurso() const;
+    // Drives the calls out for at most esperaMs; returns as soon as one ends.
+    void Avanzar(int esperaMs);
+    // The answer of the call came and waits to be taken in.
+    bool LlamadaTerminada(int id) const;
+    // The answer of `id` (or of every call out) is not wanted: it is thrown away when it comes.
+    void DescartarLlamada(int id);
+    void DescartarLlamadas();
+
 protected:
     explicit Componente(std::string nombre);
 
@@ -121,6 +140,14 @@ protected:
     xml::RespuestaSoap Llamar(const std::string& operacion, const std::string& soapAction,
                               const std::string& prefijo, const std::string& ns, const std::string& cuerpo,
                               bool reportarFault = true);
+    // Llamar in two halves, for a call in flight (see Simultaneas). EnviarLlamada puts the
+    // request out: its number, 0 when Simultaneas calls are already out or, with the failure
+    // reported, when it cannot leave (not connected). RecibirLlamada takes the ended call's
+    // answer apart as Llamar does, as if Llamar had just run with that request.
+    int EnviarLlamada(const std::string& soapAction, const std::string& prefijo, const std::string& ns,
+                      const std::string& cuerpo);
+    xml::RespuestaSoap RecibirLlamada(int id, const std::string& operacion, const std::string& ns,
+                                      bool reportarFault = true);
     // Operator's text for a SOAP fault of this service.
     virtual std::string MensajeFault(const std::string& codigo, const std::string& texto) const;
 
@@ -143,6 +170,15 @@ private:
     bool lanzar_ = false;
     std::string url_;
     std::unique_ptr<ClienteHttps> http_;
+    struct EnVuelo;
+    std::unique_ptr<EnVuelo> vuelo_;  // calls in flight, made on first use
+    EnVuelo& Vuelo();
+    // The SOAP 1.1 envelope of a call, and the analysis of its HTTP result (see Llamar).
+    std::string Sobre(const std::string& prefijo, const std::string& ns, const std::string& cuerpo) const;
+    xml::RespuestaSoap Respuesta(const std::string& operacion, const std::string& ns, ResultadoHttp& r,
+                                 bool reportarFault);
+    long tiempoEspera_ = 60;
+    std::string proxy_;
     struct Analisis;
     std::unique_ptr<Analisis> analisis_;
 };

@@ -116,6 +116,10 @@ struct ClienteHttps::Impl {
     std::string proxy;
     long conexiones = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
+    // The request under way: what is sent, what comes back, its headers and address.
+    std::string enviado, recibido, url;
+    curl_slist* cabeceras = nullptr;
+    std::shared_ptr<void> compartido;  // the pool this handle keeps its connections in, if any
 
     static CURLcode PrepararCtx(CURL*, void* sslctx, void* datos) {
         auto* self = static_cast<Impl*>(datos);
@@ -164,6 +168,7 @@ ClienteHttps::ClienteHttps() : p_(std::make_unique<Impl>()) {
 
 ClienteHttps::~ClienteHttps() {
     if (p_->curl) curl_easy_cleanup(p_->curl);
+    curl_slist_free_all(p_->cabeceras);
     if (p_->almacen) X509_STORE_free(p_->almacen);
 }
 
@@ -196,26 +201,44 @@ void ClienteHttps::Proxy(const std::string& proxy) { p_->proxy = proxy; }
 long ClienteHttps::ConexionesNuevas() const { return p_->conexiones; }
 
 ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
-    ResultadoHttp r;
+    CURL* c = static_cast<CURL*>(Comenzar(url, soapAction, cuerpo));
+    return Concluir(curl_easy_perform(c));
+}
+
+void* ClienteHttps::Comenzar(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
     CURL* c = p_->curl;
+    p_->enviado = cuerpo;
+    p_->recibido.clear();
+    p_->url = url;
+    curl_slist_free_all(p_->cabeceras);
     curl_slist* cab = nullptr;
     cab = curl_slist_append(cab, "Content-Type: text/xml; charset=utf-8");
     cab = curl_slist_append(cab, ("SOAPAction: \"" + soapAction + "\"").c_str());
     cab = curl_slist_append(cab, "Expect:");  // no 100-continue round trip
+    p_->cabeceras = cab;
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cab);
     curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, cuerpo.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.cuerpo);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, p_->enviado.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p_->enviado.size()));
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &p_->recibido);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, p_->tiempoEspera);
     curl_easy_setopt(c, CURLOPT_PROXY, p_->proxy.empty() ? nullptr : p_->proxy.c_str());
     p_->errbuf[0] = '\0';
+    return c;
+}
 
-    const CURLcode cc = curl_easy_perform(c);
+ResultadoHttp ClienteHttps::Concluir(int codigoCurl) {
+    ResultadoHttp r;
+    CURL* c = p_->curl;
+    const CURLcode cc = static_cast<CURLcode>(codigoCurl);
+    const std::string url = std::move(p_->url);
+    r.cuerpo = std::move(p_->recibido);
+    p_->recibido.clear();
     curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 0L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(cab);
+    curl_slist_free_all(p_->cabeceras);
+    p_->cabeceras = nullptr;
     long nuevas = 0;
     curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &nuevas);
     p_->conexiones += nuevas;
@@ -275,6 +298,156 @@ ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soap
             r.mensaje = "Falló la comunicación con el servicio de AFIP (" + host + "): " + r.detalle;
     }
     return r;
+}
+
+}  // namespace ixo::afip::ws
+
+// ---- LoteHttps ----------------------------------------------------------------------------------
+
+namespace ixo::afip::ws {
+
+LoteHttps::LoteHttps() {
+    IniciarCurl();
+    multi_ = curl_multi_init();
+    if (!multi_) throw std::runtime_error("libcurl no pudo crear un grupo de conexiones");
+    CURLSH* sh = curl_share_init();
+    if (!sh) {
+        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        throw std::runtime_error("libcurl no pudo crear un grupo de conexiones");
+    }
+    // One thread uses it: no lock functions are needed.
+    curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    // The last handle that uses the pool frees it (the component's own client may outlive this).
+    compartido_ = std::shared_ptr<void>(sh, [](void* x) { curl_share_cleanup(static_cast<CURLSH*>(x)); });
+    Maximo(1);
+}
+
+LoteHttps::~LoteHttps() {
+    auto* m = static_cast<CURLM*>(multi_);
+    for (Ranura& r : ranuras_)
+        if (r.id) curl_multi_remove_handle(m, r.cliente->p_->curl);
+    ranuras_.clear();
+    curl_multi_cleanup(m);
+}
+
+void LoteHttps::Maximo(int k) {
+    maximo_ = k < 1 ? 1 : k > 8 ? 8 : k;
+    while (static_cast<int>(ranuras_.size()) < maximo_) {
+        Ranura r;
+        r.cliente = std::make_unique<ClienteHttps>();
+        Compartir(*r.cliente);
+        r.cliente->TiempoEspera(tiempoEspera_);
+        r.cliente->Proxy(proxy_);
+        if (preparado_) r.cliente->Preparar(archivoCA_);
+        ranuras_.push_back(std::move(r));
+    }
+}
+
+std::string LoteHttps::Preparar(const std::string& archivoCA) {
+    for (Ranura& r : ranuras_)
+        if (std::string e = r.cliente->Preparar(archivoCA); !e.empty()) return e;
+    archivoCA_ = archivoCA;
+    preparado_ = true;
+    return {};
+}
+
+void LoteHttps::TiempoEspera(long segundos) {
+    tiempoEspera_ = segundos > 0 ? segundos : 60;
+    for (Ranura& r : ranuras_) r.cliente->TiempoEspera(tiempoEspera_);
+}
+
+void LoteHttps::Proxy(const std::string& proxy) {
+    proxy_ = proxy;
+    for (Ranura& r : ranuras_) r.cliente->Proxy(proxy);
+}
+
+void LoteHttps::Compartir(ClienteHttps& c) {
+    c.p_->compartido = compartido_;
+    curl_easy_setopt(c.p_->curl, CURLOPT_SHARE, static_cast<CURLSH*>(compartido_.get()));
+}
+
+int LoteHttps::Enviar(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
+    for (int i = 0; i < maximo_; ++i) {
+        Ranura& r = ranuras_[static_cast<std::size_t>(i)];
+        if (r.id) continue;
+        // Every handle out counts, also one of a slot above a lowered maximum.
+        if (EnCurso() >= maximo_) return 0;
+        CURL* c = static_cast<CURL*>(r.cliente->Comenzar(url, soapAction, cuerpo));
+        if (curl_multi_add_handle(static_cast<CURLM*>(multi_), c) != CURLM_OK) {
+            r.cliente->Concluir(CURLE_FAILED_INIT);
+            return 0;
+        }
+        r.id = ++ultimoId_;
+        r.descartado = false;
+        return r.id;
+    }
+    return 0;
+}
+
+int LoteHttps::EnCurso() const {
+    int n = 0;
+    for (const Ranura& r : ranuras_) n += r.id != 0;
+    return n;
+}
+
+void LoteHttps::Recoger() {
+    auto* m = static_cast<CURLM*>(multi_);
+    int quedan = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &quedan)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        for (Ranura& r : ranuras_) {
+            if (!r.id || r.cliente->p_->curl != msg->easy_handle) continue;
+            const CURLcode cc = msg->data.result;  // msg is not valid after the removal
+            curl_multi_remove_handle(m, msg->easy_handle);
+            ResultadoHttp res = r.cliente->Concluir(cc);
+            if (!r.descartado) terminados_[r.id] = std::move(res);
+            r.id = 0;
+            r.descartado = false;
+            break;
+        }
+    }
+}
+
+void LoteHttps::Avanzar(int esperaMs) {
+    auto* m = static_cast<CURLM*>(multi_);
+    const std::size_t antes = terminados_.size();
+    const int enCurso = EnCurso();
+    int activos = 0;
+    curl_multi_perform(m, &activos);
+    Recoger();
+    if (enCurso == 0 || EnCurso() < enCurso || terminados_.size() != antes) return;
+    curl_multi_poll(m, nullptr, 0, esperaMs < 0 ? 0 : esperaMs, nullptr);
+    curl_multi_perform(m, &activos);
+    Recoger();
+}
+
+bool LoteHttps::Terminado(int id) const { return terminados_.count(id) != 0; }
+
+ResultadoHttp LoteHttps::Tomar(int id) {
+    ResultadoHttp r;
+    auto it = terminados_.find(id);
+    if (it == terminados_.end()) return r;
+    r = std::move(it->second);
+    terminados_.erase(it);
+    return r;
+}
+
+void LoteHttps::Descartar(int id) {
+    terminados_.erase(id);
+    for (Ranura& r : ranuras_)
+        if (r.id == id) r.descartado = true;
+}
+
+void LoteHttps::DescartarTodos() {
+    terminados_.clear();
+    for (Ranura& r : ranuras_)
+        if (r.id) r.descartado = true;
+}
+
+long LoteHttps::ConexionesNuevas() const {
+    long n = 0;
+    for (const Ranura& r : ranuras_) n += r.cliente->ConexionesNuevas();
+    return n;
 }
 
 }  // namespace ixo::afip::ws

@@ -3,9 +3,12 @@
 // one CURL handle, so the connection to a server stays open between calls. Certificate and
 // host-name verification are always on. Trust anchors are loaded once per file (or once for the
 // system's store) for the whole process and handed to every new TLS connection, so neither a
-// reconnection nor a new component object reloads a certificate bundle.
+// reconnection nor a new component object reloads a certificate bundle. LoteHttps keeps several
+// requests in flight at once over libcurl's multi interface, on the same thread.
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ixo::afip::ws {
 
@@ -35,12 +38,77 @@ public:
 
     ResultadoHttp Post(const std::string& url, const std::string& soapAction, const std::string& cuerpo);
 
+    // Post in two halves, for a transfer that libcurl's multi interface drives (LoteHttps):
+    // Comenzar sets the handle up and hands it over (a CURL*); once the transfer ended with
+    // libcurl's code, Concluir gives the result as Post would have.
+    void* Comenzar(const std::string& url, const std::string& soapAction, const std::string& cuerpo);
+    ResultadoHttp Concluir(int codigoCurl);
+
     // New connections opened so far (a kept-alive connection is counted once).
     long ConexionesNuevas() const;
 
 private:
+    friend class LoteHttps;
     struct Impl;
     std::unique_ptr<Impl> p_;
+};
+
+// Several POSTs in flight at once: one ClienteHttps per request out, driven together by
+// libcurl's multi interface on the caller's thread (no thread of its own), so the caller can
+// let its window events run between two turns of Avanzar. Connections are kept alive in one
+// pool that a component's own ClienteHttps can join (Compartir). A request the caller no
+// longer wants (Descartar) still holds its handle until its answer comes, which is thrown
+// away: the server never has more than Maximo requests of this object at once.
+class LoteHttps {
+public:
+    LoteHttps();
+    ~LoteHttps();
+    LoteHttps(const LoteHttps&) = delete;
+    LoteHttps& operator=(const LoteHttps&) = delete;
+
+    // Requests in flight at once, 1 to 8.
+    void Maximo(int k);
+    int Maximo() const { return maximo_; }
+    // The same settings as ClienteHttps's, for every request.
+    std::string Preparar(const std::string& archivoCA);
+    void TiempoEspera(long segundos);
+    void Proxy(const std::string& proxy);
+    // `c` keeps its connections in this object's pool.
+    void Compartir(ClienteHttps& c);
+
+    // Starts a POST: its number (> 0), or 0 when Maximo requests are already out.
+    int Enviar(const std::string& url, const std::string& soapAction, const std::string& cuerpo);
+    // Requests out, discarded ones included.
+    int EnCurso() const;
+    // Drives the transfers for at most esperaMs; returns as soon as one ends.
+    void Avanzar(int esperaMs);
+    // The request ended and its result waits for Tomar.
+    bool Terminado(int id) const;
+    // The result of an ended request, handed over once.
+    ResultadoHttp Tomar(int id);
+    // The answer of `id` (or of every request out) is not wanted any more.
+    void Descartar(int id);
+    void DescartarTodos();
+
+    long ConexionesNuevas() const;
+
+private:
+    struct Ranura {
+        std::unique_ptr<ClienteHttps> cliente;
+        int id = 0;  // 0: free
+        bool descartado = false;
+    };
+    void Recoger();
+
+    void* multi_ = nullptr;                 // CURLM*
+    std::shared_ptr<void> compartido_;      // CURLSH*: the pool of connections
+    std::vector<Ranura> ranuras_;
+    std::map<int, ResultadoHttp> terminados_;
+    int maximo_ = 1;
+    int ultimoId_ = 0;
+    std::string archivoCA_, proxy_;
+    long tiempoEspera_ = 60;
+    bool preparado_ = false;
 };
 
 // The lower OpenSSL security level (1) that some AFIP servers have needed ("dh key too small"),

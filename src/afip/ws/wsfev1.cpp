@@ -47,17 +47,41 @@ bool WSFEv1::Dummy() {
     return true;
 }
 
+std::string WSFEv1::CuerpoCompConsultar(const std::string& auth, std::int32_t tipoCbte, std::int32_t puntoVenta,
+                                        std::int64_t numero) const {
+    // FECompConsultaReq is a sequence: CbteTipo, CbteNro, PtoVta, in this order.
+    return "<fe:FECompConsultar>" + auth + "<fe:FeCompConsReq><fe:CbteTipo>" + std::to_string(tipoCbte) +
+           "</fe:CbteTipo><fe:CbteNro>" + std::to_string(numero) + "</fe:CbteNro><fe:PtoVta>" +
+           std::to_string(puntoVenta) + "</fe:PtoVta></fe:FeCompConsReq></fe:FECompConsultar>";
+}
+
 bool WSFEv1::CompConsultar(std::int32_t tipoCbte, std::int32_t puntoVenta, std::int64_t numero) {
     Empezar();
     OlvidarAnalisis();
     const std::string auth = Auth();
     if (auth.empty()) return false;
-    // FECompConsultaReq is a sequence: CbteTipo, CbteNro, PtoVta, in this order.
-    xml::RespuestaSoap r =
-        Llamar("FECompConsultar", std::string(kNsWsfe) + "FECompConsultar", "fe", kNsWsfe,
-               "<fe:FECompConsultar>" + auth + "<fe:FeCompConsReq><fe:CbteTipo>" + std::to_string(tipoCbte) +
-                   "</fe:CbteTipo><fe:CbteNro>" + std::to_string(numero) + "</fe:CbteNro><fe:PtoVta>" +
-                   std::to_string(puntoVenta) + "</fe:PtoVta></fe:FeCompConsReq></fe:FECompConsultar>");
+    xml::RespuestaSoap r = Llamar("FECompConsultar", std::string(kNsWsfe) + "FECompConsultar", "fe", kNsWsfe,
+                                  CuerpoCompConsultar(auth, tipoCbte, puntoVenta, numero));
+    return ResultadoCompConsultar(r, tipoCbte, puntoVenta, numero);
+}
+
+int WSFEv1::EnviarCompConsultar(std::int32_t tipoCbte, std::int32_t puntoVenta, std::int64_t numero) {
+    Empezar();
+    const std::string auth = Auth();
+    if (auth.empty()) return 0;
+    return EnviarLlamada(std::string(kNsWsfe) + "FECompConsultar", "fe", kNsWsfe,
+                         CuerpoCompConsultar(auth, tipoCbte, puntoVenta, numero));
+}
+
+bool WSFEv1::RecibirCompConsultar(int id, std::int32_t tipoCbte, std::int32_t puntoVenta, std::int64_t numero) {
+    Empezar();
+    OlvidarAnalisis();
+    xml::RespuestaSoap r = RecibirLlamada(id, "FECompConsultar", kNsWsfe);
+    return ResultadoCompConsultar(r, tipoCbte, puntoVenta, numero);
+}
+
+bool WSFEv1::ResultadoCompConsultar(const xml::RespuestaSoap& r, std::int32_t tipoCbte, std::int32_t puntoVenta,
+                                    std::int64_t numero) {
     if (!r.contenido) return false;
     pugi::xml_node res = xml::Hijo(r.contenido, "FECompConsultarResult");
     AnotarEventos(res);

@@ -36,12 +36,23 @@ public:
 
     // FECompConsultar for one voucher. True when AFIP returned it (ResultGet).
     bool CompConsultar(std::int32_t tipoCbte, std::int32_t puntoVenta, std::int64_t numero);
+    // CompConsultar in two halves, for several vouchers in flight (Componente::Simultaneas):
+    // EnviarCompConsultar puts the request out and returns its call number, 0 when Simultaneas
+    // calls are already out or, with Excepcion set, when the request cannot be made (no ticket,
+    // a wrong CUIT, not connected). Once LlamadaTerminada(id), RecibirCompConsultar leaves the
+    // object as CompConsultar of the same voucher would have, and returns what it would.
+    int EnviarCompConsultar(std::int32_t tipoCbte, std::int32_t puntoVenta, std::int64_t numero);
+    bool RecibirCompConsultar(int id, std::int32_t tipoCbte, std::int32_t puntoVenta, std::int64_t numero);
     // FECompUltimoAutorizado: the last number authorised (0 when none), -1 on failure.
     std::int64_t CompUltimoAutorizado(std::int32_t tipoCbte, std::int32_t puntoVenta);
 
 private:
     // The Auth block; "" with Excepcion set when the ticket or the CUIT are missing or wrong.
     std::string Auth();
+    std::string CuerpoCompConsultar(const std::string& auth, std::int32_t tipoCbte, std::int32_t puntoVenta,
+                                    std::int64_t numero) const;
+    bool ResultadoCompConsultar(const xml::RespuestaSoap& r, std::int32_t tipoCbte, std::int32_t puntoVenta,
+                                std::int64_t numero);
 
     std::string token_, sign_, cuit_;
     std::string app_, db_, auth_;

@@ -149,8 +149,8 @@ private:
         double hasta = 0;
         int cajaDesde = 1;
     };
-    // One range of the query; false when the run must stop.
-    bool ConsultarRango(int fila);
+    // One range of the query within the run; false when the run must stop.
+    bool ConsultarRango(int fila, CorridaAfip& corrida);
     ResultadoGrabacion Grabar();
     void Proceso(const std::string& t);
     void SincronizarPanel();

@@ -23,8 +23,11 @@ void FrmConsultaIxo::Command1_Click() {
     detener_ = false;
     detenido_ = false;
 
-    if (!ConsultarRango(1)) return;
-    if (chkIncluir1 && !ConsultarRango(2)) return;
+    // One run for both ranges: the ticket, the connection and the service check once; its
+    // answers still in flight are dropped when the query ends, however it ends.
+    std::unique_ptr<CorridaAfip> corrida = Afip().AbrirCorrida();
+    if (!ConsultarRango(1, *corrida)) return;
+    if (chkIncluir1 && !ConsultarRango(2, *corrida)) return;
 
     Proceso("TOTALIZANDO");
     FilaLista total;
@@ -40,7 +43,7 @@ void FrmConsultaIxo::Command1_Click() {
     Proceso("FINALIZADO.");
 }
 
-bool FrmConsultaIxo::ConsultarRango(int fila) {
+bool FrmConsultaIxo::ConsultarRango(int fila, CorridaAfip& corrida) {
     Trampa t([](const DatosError& e) {
         return AccionPorRespuesta(Generales().MostrarErrorRutina(e, -1, "Command1_Click"));
     });
@@ -65,8 +68,8 @@ bool FrmConsultaIxo::ConsultarRango(int fila) {
             dialogos().MsgBox("El número hasta no puede ser superior al número desde", vbInformation, "Aviso");
             return false;
         }
-        // The count is a 16-bit integer: a longer range is refused as an overflow.
-        t.Paso([&] { cantidad = Redondear<std::int16_t>(r.hasta - r.desde + 1); });
+        // A busy point of sale issues more than 32 767 vouchers in a period: the count is 32-bit.
+        t.Paso([&] { cantidad = Redondear<std::int32_t>(r.hasta - r.desde + 1); });
     } else {
         cantidad = 1;
     }
@@ -84,10 +87,9 @@ bool FrmConsultaIxo::ConsultarRango(int fila) {
         bool hayError = false;
         std::string mensaje;
         std::optional<CpteConsultado> cpte;
-        t.Paso([&] {
-            std::string unidad;
-            cpte = Afip().ConsultarComprobanteElectronico(r.tipoAfip, r.sucursal, actual, unidad, hayError, mensaje);
-        });
+        // The numbers still to come in the range may already be asked for; a stop or a failure
+        // drops their answers with the run.
+        t.Paso([&] { cpte = corrida.Consultar(r.tipoAfip, r.sucursal, actual, cantidad - i, hayError, mensaje); });
         if (t.Salio()) return false;
         if (hayError) {
             dialogos().MsgBox(mensaje, vbInformation, "Aviso");

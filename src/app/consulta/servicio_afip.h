@@ -3,6 +3,7 @@
 // verification of a voucher. The window talks to this interface only, so the headless tool and
 // the tests can put the module procedures, or a stand-in, behind it.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,19 @@ struct CpteConsultado {
     std::vector<TributoConsultado> Tributos;
 };
 
+// A run of voucher queries (the range query): what every voucher shares is done once, before the
+// first, and the next numbers of the range may already be on their way while one is listed.
+class CorridaAfip {
+public:
+    virtual ~CorridaAfip() = default;
+    // The voucher, as ServicioAfip::ConsultarComprobanteElectronico gives it; `Siguientes`: how
+    // many numbers follow it in its range (Numero + 1, Numero + 2 ...), which the run may ask
+    // for ahead. Answers asked for ahead that the next call does not want are dropped.
+    virtual std::optional<CpteConsultado> Consultar(std::int16_t TipoCpte, std::int32_t PtoVta, std::int32_t Numero,
+                                                    std::int32_t Siguientes, bool& HayError,
+                                                    std::string& MensajeError) = 0;
+};
+
 class ServicioAfip {
 public:
     virtual ~ServicioAfip() = default;
@@ -39,6 +53,9 @@ public:
                                                                           std::int32_t Numero,
                                                                           std::string& UnidadNegocio, bool& HayError,
                                                                           std::string& MensajeError) = 0;
+    // A run for the range query, business unit "". By default each voucher goes through
+    // ConsultarComprobanteElectronico, one at a time.
+    virtual std::unique_ptr<CorridaAfip> AbrirCorrida();
     // True when AFIP accepts the voucher without observations; otherwise Mensaje says why.
     virtual bool ConstatarComprobanteElectronico(std::string& CuitEmisor, std::int32_t PtoVta, std::string& TC,
                                                  std::int32_t Numero, std::string& Letra, std::string& Fecha,

@@ -39,10 +39,27 @@ CpteConsultado Copiar(const afip::ResCpteElectronicoConsulta& r) {
     for (const auto& t : r.Tributos) c.Tributos.push_back({t.Id, t.Desc, t.BaseImp, t.Alic, t.Importe});
     return c;
 }
+
+class CorridaModulo : public CorridaAfip {
+public:
+    std::optional<CpteConsultado> Consultar(std::int16_t TipoCpte, std::int32_t PtoVta, std::int32_t Numero,
+                                            std::int32_t Siguientes, bool& HayError,
+                                            std::string& MensajeError) override {
+        auto r = c_.Consultar(TipoCpte, PtoVta, Numero, Siguientes, HayError, MensajeError);
+        if (!r) return std::nullopt;
+        return Copiar(*r);
+    }
+
+private:
+    afip::CorridaConsulta c_;
+};
 #endif
 
 class Modulo : public ServicioAfip {
 public:
+#if IXO_MODULO_AFIP
+    std::unique_ptr<CorridaAfip> AbrirCorrida() override { return std::make_unique<CorridaModulo>(); }
+#endif
     std::optional<CpteConsultado> ConsultarComprobanteElectronico(std::int16_t TipoCpte, std::int32_t PtoVta,
                                                                   std::int32_t Numero, std::string& UnidadNegocio,
                                                                   bool& HayError, std::string& MensajeError) override {

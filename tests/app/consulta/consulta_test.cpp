@@ -147,7 +147,6 @@ TEST_F(Consulta, ErroresDeEjecucionVanAlOperador) {
     } casos[] = {
         {"12a", "", "No coinciden los tipos"},  // letters in the first number
         {"", "", "No coinciden los tipos"},
-        {"1", "40000", "Desbordamiento"},       // the count is a 16-bit integer
     };
     for (const auto& c : casos) {
         afip->pedidos.clear();
@@ -166,6 +165,23 @@ TEST_F(Consulta, ErroresDeEjecucionVanAlOperador) {
     EXPECT_EQ(frm->lvDatos[0].Texto(), "000700000002B");
     EXPECT_EQ(frm->lvDatos[1].SubItem(4), "5");
     EXPECT_TRUE(dlg.GuionAgotado());
+}
+
+// A busy point of sale: more than 32 767 vouchers in one range are one run, counted in full.
+TEST_F(Consulta, RangoDeMasDe32767Comprobantes) {
+    for (int n = 1; n <= 3; ++n) afip->Agregar(6, Cpte(7, n, 6, "7100000000000" + std::to_string(n), "1", "1", "0"));
+    std::string progreso;
+    afip->alConsultar = [&](int numero) {
+        progreso = frm->lblproceso;
+        if (numero == 3) frm->Detener();
+    };
+    Rango1(0, "7", "1", "B", "40000");
+    frm->Command1_Click();
+    EXPECT_EQ(progreso, "CARGANDO 3 DE 40000");
+    EXPECT_TRUE(dlg.Cajas().empty());
+    EXPECT_TRUE(frm->Detenido());
+    ASSERT_EQ(frm->lvDatos.size(), 3u);
+    EXPECT_EQ(frm->lvDatos[2].Texto(), "000700000003B");
 }
 
 TEST_F(Consulta, MarcaExisteConDosLecturas) {
