@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 BUILD=${IXO_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIXO_BENCH=ON >/dev/null
-PROGRAMAS=(bench_app bench_app_arranque bench_afip_modulo bench_afip bench_dbplatform bench_json)
+PROGRAMAS=(bench_app bench_app_arranque bench_app_concurrente bench_afip_modulo bench_afip bench_dbplatform bench_json)
 cmake --build "$BUILD" -j2 --target "${PROGRAMAS[@]}"
 export IXO_BENCH_COMPROBANTES=${IXO_BENCH_COMPROBANTES:-500}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -172,6 +172,12 @@ AccionTrampa DB_Dll::ErrorDeRecordset(const DatosError& e, std::int16_t& intento
         case 2: dialogos().TerminarPrograma();
         default: break;
     }
+    // The link was lost inside a transaction: no answer of the operator can bring the
+    // transaction back. The read stays closed and the loss in the errors collection, for the
+    // caller that rolls back and says so once.
+    if (EnTransaccion() && cnn_->GetErrors().Count() > 0 &&
+        cnn_->GetErrors().Item(0).NativeError == db::nativo::RedCaida)
+        return AccionTrampa::Salir;
     if (silencioso) throw ErrorEjecucion(e);
     int respuesta = mGenerales.MostrarErrorRutina(e, -1, rutina);
     if (respuesta == vbRetry) return AccionTrampa::Reintentar;

@@ -46,6 +46,9 @@ public:
     Variant gIgnoraPassWord;       // Jet: retry a rejected password with gUserPassWord (Empty/Null: false)
     db::Connection& gCnn();        // the connection
     bool ExisteCnn() const { return cnn_ != nullptr; }
+    // Whether the connection holds an open transaction. A failed statement is then never
+    // repeated on a new connection: it would run outside the transaction its caller opened.
+    bool EnTransaccion() const { return cnn_ && cnn_->TransactionLevel() > 0; }
     void EstablecerCnn(std::shared_ptr<db::Connection> c) { cnn_ = std::move(c); }
     std::shared_ptr<db::Recordset> glrcs;  // not used by the class
     Variant gCursorLocation;               // not used by the class

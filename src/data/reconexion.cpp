@@ -42,6 +42,14 @@ int DB_Dll::ControlarPerdidaConexion(std::int32_t NumeroError, std::int16_t& Int
     if (NumeroError != db::hr::Unspecified && NumeroError != db::hr::ConnectionUnusable &&
         NumeroError != db::hr::ObjectClosed)
         return 0;
+    // Within a transaction a new connection would run the rest outside it: the caller rolls back.
+    if (EnTransaccion()) return 0;
+    // An error the engine reported on a live connection (a refused statement) is not a lost one:
+    // only the link's loss, native 11, calls for reopening.
+    if (NumeroError == db::hr::Unspecified && cnn_ && cnn_->State() == db::adStateOpen) {
+        const db::Errors& e = cnn_->GetErrors();
+        if (!e.Empty() && e.Item(0).NativeError != db::nativo::RedCaida) return 0;
+    }
     if (Intentos < 2) {
         ++Intentos;
         if (ReintentaConectar()) {

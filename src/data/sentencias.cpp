@@ -69,7 +69,9 @@ void DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, std::int32_t& Records
                                 std::unique_ptr<db::Recordset>* LRCS) {
     int contador = 0;
     Trampa t([&](const DatosError&) {
-        if (HayRedCaida() && !Contiene(SentenciaSQL, "TRANS", true)) {
+        // Inside a transaction the failure stays in the errors collection for the caller, who
+        // rolls back: reconnecting and running the statement again would commit it on its own.
+        if (HayRedCaida() && !Contiene(SentenciaSQL, "TRANS", true) && !EnTransaccion()) {
             const std::vector<db::DbError> fallo = DB().gCnn().GetErrors().All();
             AccionTrampa a = TratarRedCaida(Red11::Sentencia, contador, [] { return AccionTrampa::Salir; });
             // Giving up after a reconnection: reopening cleared the collection, and the caller

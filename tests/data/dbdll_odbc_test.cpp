@@ -67,11 +67,11 @@ TEST_F(DbDllOdbc, OperacionesComunes) {
     EXPECT_TRUE(dlg.Cajas().empty());
 }
 
-// While another process holds the database, every attempt times out: the statement is
-// retried twice after reconnecting and the call ends quietly. The failure must stay in the
-// errors collection: the last reconnection used to empty it, and a lost write read as done.
-// Once the lock is gone the same statement goes through.
-TEST_F(DbDllOdbc, BaseBloqueadaReintentaDosVecesYTermina) {
+// While another process holds the database past the time-out, the statement fails with a lock
+// time-out: a wait that ran out, not a lost connection, so nothing reconnects and nothing runs
+// again on another session. The failure stays in the errors collection for the writer, and once
+// the lock is gone the same statement goes through on the same connection.
+TEST_F(DbDllOdbc, BaseBloqueadaEsUnTiempoAgotadoNoUnaConexionPerdida) {
     DialogosGuionados dlg;
     BasePrueba base(kBase);
     DB_Dll& d = DB();
@@ -82,9 +82,12 @@ TEST_F(DbDllOdbc, BaseBloqueadaReintentaDosVecesYTermina) {
     ASSERT_EQ(sqlite3_open(base.Archivo().c_str(), &otro), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE; INSERT INTO T VALUES (9);", nullptr, nullptr, nullptr), SQLITE_OK);
     std::int32_t n = 0;
+    const auto sesion = d.gCnn().SessionId();
     d.EjecutaConsultaSQL("INSERT INTO T VALUES (1)", n);
     ASSERT_FALSE(d.gCnn().GetErrors().Empty());
-    EXPECT_EQ(d.gCnn().GetErrors().Item(0).NativeError, db::nativo::RedCaida);
+    EXPECT_EQ(d.gCnn().GetErrors().Item(0).NativeError, db::nativo::BloqueoAgotado);
+    EXPECT_EQ(d.gCnn().GetErrors().Item(0).Number, db::hr::Timeout);
+    EXPECT_EQ(d.gCnn().SessionId(), sesion);
     EXPECT_TRUE(dlg.Cajas().empty());
     sqlite3_exec(otro, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(otro);

@@ -111,8 +111,9 @@ ResultadoGrabacion FrmConsultaIxo::Grabar() {
 
 ResultadoGrabacion FrmConsultaIxo::CmdAgregar_Click() {
     const ResultadoGrabacion r = Grabar();
-    if (r == ResultadoGrabacion::Grabado || r == ResultadoGrabacion::Sellado) {
-        // Recorded: a second press could only fail on the voucher's unique key.
+    if (r == ResultadoGrabacion::Grabado || r == ResultadoGrabacion::Sellado || r == ResultadoGrabacion::YaExiste) {
+        // Recorded (here or by another workstation): a second press could only fail on the
+        // voucher's unique key.
         CmdAgregarEnabled = false;
         if (vista_) vista_->DetalleCambiado();
     }

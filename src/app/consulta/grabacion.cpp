@@ -353,22 +353,33 @@ std::int64_t ContarLineas(const std::string& sql) {
     return n;
 }
 
-// The recording's transaction: rolled back when the scope is left without Confirmar.
+// The recording's transaction: rolled back when the scope is left without Confirmar. It
+// remembers the session it began on: statements that ran after a reopening of the connection
+// were not part of it, and committing then would confirm something else.
 class Transaccion {
 public:
     Transaccion() {
-        DB().gCnn().GetErrors().Clear();
-        DB().gCnn().BeginTrans();
+        db::Connection& cnn = DB().gCnn();
+        cnn.GetErrors().Clear();
+        cnn.BeginTrans();
+        sesion_ = cnn.SessionId();
         abierta_ = true;
     }
     ~Transaccion() { Deshacer(); }
+    // Still the transaction this object began, on the session it began on.
+    bool Vigente() const {
+        const db::Connection& cnn = DB().gCnn();
+        return abierta_ && cnn.SessionId() == sesion_ && cnn.TransactionLevel() > 0;
+    }
     void Confirmar() {
-        DB().gCnn().CommitTrans();
         abierta_ = false;
+        DB().gCnn().CommitTrans();
     }
     void Deshacer() {
         if (!abierta_) return;
         abierta_ = false;
+        // Quiet when the link is gone: the server ended the transaction with the session.
+        if (DB().gCnn().SessionId() != sesion_) return;
         try {
             DB().gCnn().RollbackTrans();
         } catch (const ErrorEjecucion&) {
@@ -377,12 +388,84 @@ public:
 
 private:
     bool abierta_ = false;
+    std::uint64_t sesion_ = 0;
 };
 
-ResultadoGrabacion Fallo(Transaccion& t, const std::string& descripcion) {
+// Whether the link to the database was lost (the first error of the collection says so).
+bool ConexionPerdida() {
+    const db::Errors& e = DB().gCnn().GetErrors();
+    return !e.Empty() && e.Item(0).NativeError == db::nativo::RedCaida;
+}
+
+std::string NoGrabadoPorConexion(const Comprobante& c) {
+    return "No se grabó el comprobante " + c.Clave +
+           ": se perdió la conexión con la base de datos y no quedó nada grabado de él. Vuelva a grabarlo cuando "
+           "la conexión se restablezca.";
+}
+
+ResultadoGrabacion Fallo(Transaccion& t, const Comprobante& c, const std::string& descripcion) {
     t.Deshacer();
-    dialogos().MsgBox(descripcion, vbOKOnly, "");
+    // After a lost link every later step fails too: the operator gets one message that says
+    // what happened, not the last statement's.
+    dialogos().MsgBox(ConexionPerdida() ? NoGrabadoPorConexion(c) : descripcion, vbOKOnly, "");
     return ResultadoGrabacion::Error;
+}
+
+bool EsSqlServer() { return texto::Contiene(DB().gCnn().Dbms(), "SQL Server", true); }
+
+// Entry numbers are taken as "highest used plus one", so two workstations numbering the same
+// period and month at once would take the same number, and the suite's MV_ASIENTOS has no
+// unique key on it to refuse the second. The number is therefore taken under a lock that
+// serialises numbering per period and month until the recording commits or rolls back:
+//  - SQLite: the transaction began IMMEDIATE and holds the database's write lock already.
+//  - SQL Server: an application lock owned by the transaction (sp_getapplock). It serialises
+//    only this numbering, for this period and month, and takes no lock on MV_ASIENTOS itself:
+//    UPDLOCK, HOLDLOCK on the maximum's read would take key-range locks on the table that the
+//    suite's other programs also write (blocking them, and deadlock-prone without an index on
+//    exactly these columns). The wait is the command time-out.
+// Other programs that number entries without this lock are caught afterwards by the check that
+// the number is the voucher's alone.
+std::string BloqueoNumeracion(const std::string& mes, const std::string& periodo) {
+    const int ms = (gTimeOut > 0 ? gTimeOut : 45) * 1000;
+    return "DECLARE @r INT; EXEC @r = sp_getapplock @Resource = 'ConsultaIxo.MV_ASIENTOS." + periodo + "." + mes +
+           "', @LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = " + std::to_string(ms) +
+           "; IF @r < 0 RAISERROR('Lock request time out period exceeded.', 16, 1)";
+}
+
+// Whether the voucher's CAE is recorded (after a commit whose answer was lost).
+bool CaeGrabado(const std::string& cae) {
+    return HayFila("SELECT IdRequerimiento FROM V_MV_CPTE_ELECTRONICOS WHERE IdRequerimiento = " + Literal(cae));
+}
+
+// Commits the voucher's transaction and tells the outcome: `exito` only when the commit went
+// through; an error only when nothing of the voucher was written.
+ResultadoGrabacion Confirmar(Transaccion& t, const Comprobante& c, ResultadoGrabacion exito) {
+    if (!t.Vigente())
+        return Fallo(t, c,
+                     "No se grabó el comprobante " + c.Clave +
+                         ": la conexión con la base de datos se restableció durante la grabación y su transacción ya no "
+                         "estaba abierta.");
+    try {
+        t.Confirmar();
+        return exito;
+    } catch (const ErrorEjecucion& e) {
+        if (!ConexionPerdida()) {
+            t.Deshacer();
+            dialogos().MsgBox("No se grabó el comprobante " + c.Clave + ": " + e.Datos().Descripcion, vbOKOnly, "");
+            return ResultadoGrabacion::Error;
+        }
+        // The link dropped while committing: the server may have committed or not. Once the
+        // connection is back, the database itself says which.
+        if (DB().ReintentaConectar()) {
+            if (CaeGrabado(c.Cae)) return exito;
+            dialogos().MsgBox(NoGrabadoPorConexion(c), vbOKOnly, "");
+            return ResultadoGrabacion::Error;
+        }
+        dialogos().MsgBox("Se perdió la conexión con la base de datos mientras se confirmaba la grabación del comprobante " +
+                              c.Clave + ". Consulte el rango de nuevo para saber si quedó grabado.",
+                          vbOKOnly, "");
+        return ResultadoGrabacion::Error;
+    }
 }
 
 }  // namespace
@@ -398,55 +481,103 @@ ResultadoGrabacion GrabarComprobante(const Comprobante& c, const NumeradorAsient
             return ResultadoGrabacion::Error;
         }
         const std::string insertCpte = SentenciaCpteElectronico(c, k);
+        // Settings and the customer are read before the transaction: they are not what it
+        // protects, and every statement left out of it shortens the time it holds the lock that
+        // other workstations wait for.
+        const CuentasVentas cuentas = LeerCuentasVentas();
+        const Cliente cliente = BuscarCliente(c.DocNro);
+        const int lineas = importes->Tributos != Moneda{} ? 4 : 3;
+        const std::string periodo = std::to_string(gPeriodo);
 
-        // The entry number is taken inside the same transaction; when another workstation takes it
-        // first, the entry's key refuses the insert and the whole voucher is tried again.
+        // The voucher's row and its entry are one unit: every statement below runs in one
+        // transaction, and any failure undoes all of it. When the entry number turns out to be
+        // taken by another writer, the whole voucher is tried again.
         constexpr int kIntentos = 5;
         for (int intento = 1;; ++intento) {
             Transaccion t;
             std::string error;
+            // Another workstation may have recorded the same voucher since it was listed: then
+            // there is nothing to do, and that is no failure.
+            if (CaeGrabado(c.Cae)) {
+                t.Deshacer();
+                return ResultadoGrabacion::YaExiste;
+            }
+            if (ConexionPerdida()) return Fallo(t, c, error);
             EjecutarEscritura(insertCpte);
-            if (HuboError(error)) return Fallo(t, error);
+            std::int32_t nativoCpte = 0;
+            if (HuboError(error, &nativoCpte)) {
+                // Recorded by another workstation between the check and the insert (a server
+                // that does not serialise the two): the same outcome as found before.
+                if (nativoCpte == db::nativo::ClaveDuplicada) {
+                    t.Deshacer();
+                    if (CaeGrabado(c.Cae)) return ResultadoGrabacion::YaExiste;
+                }
+                return Fallo(t, c, error);
+            }
 
             if (HayFila("SELECT * FROM MV_ASIENTOS" + k.Donde(), db::adOpenDynamic, db::adLockOptimistic, true)) {
                 EjecutarEscritura("UPDATE MV_ASIENTOS SET NROCAI=" + Literal(c.Cae) + ", FHVTOCAI=" + Literal(k.V) +
                                   k.Donde());
-                if (HuboError(error)) return Fallo(t, error);
-                t.Confirmar();
-                return ResultadoGrabacion::Sellado;
+                if (HuboError(error)) return Fallo(t, c, error);
+                return Confirmar(t, c, ResultadoGrabacion::Sellado);
             }
 
-            const CuentasVentas cuentas = LeerCuentasVentas();
-            const Cliente cliente = BuscarCliente(c.DocNro);
-            const std::string periodo = std::to_string(gPeriodo);
+            if (EsSqlServer()) {
+                EjecutarEscritura(BloqueoNumeracion(k.mes, periodo));
+                if (HuboError(error)) return Fallo(t, c, error);
+            }
             const std::int32_t E = numerador ? numerador(k.mes, periodo) : ProximoNumeroAsiento(k.mes, periodo, "");
             // 0 means the numbering failed and the operator was told: an entry numbered 0 would be
             // recorded as if nothing had happened.
-            if (E == 0) return Fallo(t, "No se grabó el comprobante " + c.Clave + ": no se obtuvo el número de asiento.");
+            if (E == 0) return Fallo(t, c, "No se grabó el comprobante " + c.Clave + ": no se obtuvo el número de asiento.");
 
             const std::string lote = LoteAsiento(c, k, *importes, cliente, cuentas, E);
+            // The triggers are switched off and on inside the transaction, so a rollback (or a
+            // lost session) leaves them as they were.
             Ejecutar("ALTER TABLE MV_ASIENTOS DISABLE TRIGGER ALL");
             EjecutarEscritura(lote);
             std::int32_t nativo = 0;
             const bool fallaLote = HuboError(error, &nativo);
-            if (fallaLote) t.Deshacer();
-            Ejecutar("ALTER TABLE MV_ASIENTOS ENABLE TRIGGER ALL");
+            if (!ConexionPerdida()) {
+                const db::Errors guardados = DB().gCnn().GetErrors();
+                Ejecutar("ALTER TABLE MV_ASIENTOS ENABLE TRIGGER ALL");
+                if (fallaLote) DB().gCnn().GetErrors().Replace(guardados.All());
+            }
             if (fallaLote) {
                 if (nativo == db::nativo::ClaveDuplicada && intento < kIntentos) continue;
-                dialogos().MsgBox(error, vbOKOnly, "");
-                return ResultadoGrabacion::Error;
+                return Fallo(t, c, error);
             }
+            const std::string asiento = " AND [NUMERO ASIENTO] = " + std::to_string(E) + " AND MES_OPERATIVO = " + k.mes +
+                                        " AND PERIODO = " + periodo;
             // The data-access layer drops a truncation error on its own: without this count a
             // refused entry line would leave the voucher recorded with an incomplete entry.
-            if (ContarLineas("SELECT COUNT(*) AS N FROM MV_ASIENTOS" + k.Donde() + " AND [NUMERO ASIENTO] = " +
-                             std::to_string(E) + " AND MES_OPERATIVO = " + k.mes + " AND PERIODO = " + periodo) !=
-                (importes->Tributos != Moneda{} ? 4 : 3))
-                return Fallo(t, "No se pudo grabar el asiento del comprobante " + c.Clave +
-                                    ". No se grabó nada; revise los datos del cliente y de las cuentas.");
-            t.Confirmar();
-            return ResultadoGrabacion::Grabado;
+            const std::int64_t propias = ContarLineas("SELECT COUNT(*) AS N FROM MV_ASIENTOS" + k.Donde() + asiento);
+            if (ConexionPerdida()) return Fallo(t, c, error);
+            if (propias != lineas)
+                return Fallo(t, c,
+                             "No se pudo grabar el asiento del comprobante " + c.Clave +
+                                 ". No se grabó nada; revise los datos del cliente y de las cuentas.");
+            // A program that numbers entries without the numbering lock may have taken the same
+            // number meanwhile: the number must be this voucher's alone.
+            const std::int64_t todas =
+                ContarLineas("SELECT COUNT(*) AS N FROM MV_ASIENTOS WITH(NOLOCK) WHERE 1 = 1" + asiento);
+            if (ConexionPerdida()) return Fallo(t, c, error);
+            if (todas != propias) {
+                t.Deshacer();
+                if (intento < kIntentos) continue;
+                dialogos().MsgBox("No se grabó el comprobante " + c.Clave + ": el número de asiento " + std::to_string(E) +
+                                      " lo tomó otro puesto al mismo tiempo, varias veces seguidas.",
+                                  vbOKOnly, "");
+                return ResultadoGrabacion::Error;
+            }
+            return Confirmar(t, c, ResultadoGrabacion::Grabado);
         }
     } catch (const ErrorEjecucion& e) {
+        // The transaction was rolled back on the way out.
+        if (ConexionPerdida()) {
+            dialogos().MsgBox(NoGrabadoPorConexion(c), vbOKOnly, "");
+            return ResultadoGrabacion::Error;
+        }
         Generales().MostrarErrorRutina(e.Datos(), vbOKOnly + vbCritical, "CmdAgregar_Click");
         return ResultadoGrabacion::Error;
     }

@@ -15,7 +15,7 @@ enum class ResultadoGrabacion {
     Grabado,           // electronic-voucher row and its new entry written
     Sellado,           // electronic-voucher row written, the existing entry stamped with the CAE
     Error,             // nothing written (the operator saw why)
-    YaExiste,          // "Agregar todas a base": the CAE was already recorded, nothing done
+    YaExiste,          // the CAE was already recorded (listed so, or by another workstation since): nothing done
 };
 
 // Entry numbering (month, period) -> number; 0 after a failure. Tests stand in for another

@@ -34,6 +34,10 @@ std::optional<std::int64_t> LeerNumero(const std::string& sql) {
 std::int32_t ProximoNumeroAsiento(const std::string& MesOperativo, const std::string& Periodo,
                                   const std::string& TipoReg) {
     Trampa t([](const DatosError& e) {
+        // The link was lost inside the recording's transaction: no retry can bring it back, and
+        // the recording tells the operator once.
+        const db::Errors& x = DB().gCnn().GetErrors();
+        if (DB().EnTransaccion() && !x.Empty() && x.Item(0).NativeError == db::nativo::RedCaida) return AccionTrampa::Salir;
         return AccionPorRespuesta(DB().TratamientoErrores(e, -1, "ValidaTCRegistraciones"));
     });
     const std::string M = MesOperativo;

@@ -22,9 +22,27 @@ bool Vacio(const std::string& s) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
     return true;
 }
+
+GanchoOperacion& Gancho() {
+    static GanchoOperacion g;
+    return g;
+}
+}  // namespace
+
+void EstablecerGanchoOperacion(GanchoOperacion g) { Gancho() = std::move(g); }
+void AvisarGanchoOperacion(const char* operacion, const std::string& sql) {
+    if (Gancho()) Gancho()(operacion, sql);
+}
+
+namespace {
+std::uint64_t NuevaSesion() {
+    static std::uint64_t n = 0;
+    return ++n;
+}
 }  // namespace
 
 struct Connection::Impl {
+    std::uint64_t sesion = 0;
     int tiempoConexion = 15;
     int tiempoComando = 30;
     int ubicacion = adUseServer;
@@ -69,6 +87,7 @@ void Connection::Open(const std::string& cadena) {
     op.tiempoComando = d_->tiempoComando;
     op.aislamiento = d_->aislamiento;
     d_->proveedor = Proteger(&d_->errores, [&] { return AbrirProveedor(cadena, op); });
+    d_->sesion = NuevaSesion();
 }
 
 void Connection::Close() {
@@ -90,6 +109,7 @@ std::unique_ptr<Recordset> Connection::Execute(const std::string& sql, std::int3
     auto& p = d_->Abierto();
     recordsAffected = -1;
     if (Vacio(sql)) LanzarFallo(&d_->errores, FalloProveedor(SinTexto()));
+    AvisarGanchoOperacion("Execute", sql);
     ResultadoEjecucion r = Proteger(&d_->errores, [&] { return p.Ejecutar(sql); });
     recordsAffected = r.registrosAfectados;
     if (!r.cursor) return nullptr;
@@ -100,16 +120,31 @@ std::unique_ptr<Recordset> Connection::Execute(const std::string& sql, std::int3
 
 void Connection::BeginTrans() {
     auto& p = d_->Abierto();
+    AvisarGanchoOperacion("BeginTrans", {});
     Proteger(&d_->errores, [&] { p.IniciarTransaccion(); });
 }
 void Connection::CommitTrans() {
     auto& p = d_->Abierto();
+    AvisarGanchoOperacion("CommitTrans", {});
     Proteger(&d_->errores, [&] { p.ConfirmarTransaccion(); });
 }
 void Connection::RollbackTrans() {
     auto& p = d_->Abierto();
+    const bool perdida = !d_->errores.Empty() && d_->errores.Item(0).NativeError == nativo::RedCaida;
+    if (perdida && p.TransaccionesAbiertas() > 0) {
+        // Nothing to undo on this side: the lost session took its transaction with it. The
+        // provider forgets it; the errors collection still tells why.
+        try {
+            p.DeshacerTransaccion();
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    AvisarGanchoOperacion("RollbackTrans", {});
     Proteger(&d_->errores, [&] { p.DeshacerTransaccion(); });
 }
+int Connection::TransactionLevel() const { return State() == adStateOpen ? d_->proveedor->TransaccionesAbiertas() : 0; }
+std::uint64_t Connection::SessionId() const { return State() == adStateOpen ? d_->sesion : 0; }
 
 std::unique_ptr<Recordset> Connection::OpenSchema(int schema, const std::vector<Variant>& restrictions) {
     auto& p = d_->Abierto();

@@ -5,6 +5,7 @@
 // with the first item's Number; nothing else escapes.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ enum IsolationLevelEnum : int {
 
 class Recordset;
 class ProviderConnection;  // provider.h
+
+// Test seam: called with "Execute", "Open", "BeginTrans", "CommitTrans" or "RollbackTrans" and
+// the statement (if any) before each operation of any connection, so a test can break the
+// connection at a chosen step. Empty (the default) costs nothing.
+using GanchoOperacion = std::function<void(const char* operacion, const std::string& sql)>;
+void EstablecerGanchoOperacion(GanchoOperacion g);
+void AvisarGanchoOperacion(const char* operacion, const std::string& sql);
 
 class Connection {
 public:
@@ -69,7 +77,16 @@ public:
 
     void BeginTrans();
     void CommitTrans();
+    // A connection whose link is lost (native 11) has no transaction left to roll back: the
+    // server ended it with the session. Then nothing is sent and the errors collection keeps
+    // the loss as it is, so the caller reports one failure, not two.
     void RollbackTrans();
+    // Transactions open on the session (BeginTrans and BEGIN TRANSACTION statements, nested ones
+    // counted, like @@TRANCOUNT); 0 when closed or outside any.
+    int TransactionLevel() const;
+    // Changes every time the connection is opened: statements after a reopening no longer run
+    // in a transaction begun before it.
+    std::uint64_t SessionId() const;
 
     // adSchemaTables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE.
     // adSchemaColumns: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION,

@@ -22,6 +22,7 @@ inline constexpr std::int32_t TableNotFound = -2147217865;        // 80040E37
 inline constexpr std::int32_t SyntaxError = -2147217900;          // 80040E14
 inline constexpr std::int32_t DataOverflow = -2147217833;         // 80040E57 (truncation)
 inline constexpr std::int32_t NoConnection = -2147221503;         // 80040001
+inline constexpr std::int32_t Timeout = -2147217871;              // 80040E31 query time-out expired
 inline constexpr std::int32_t ObjectClosed = 3704;                // operation not allowed when closed
 inline constexpr std::int32_t ObjectOpen = 3705;                  // operation not allowed when open
 inline constexpr std::int32_t ConnectionUnusable = 3709;          // connection closed or invalid
@@ -33,7 +34,8 @@ inline constexpr std::int32_t ItemNotFound = 3265;                // field name 
 
 // SQL Server native numbers the providers map their errors onto.
 namespace nativo {
-inline constexpr std::int32_t RedCaida = 11;         // general network error
+inline constexpr std::int32_t RedCaida = 11;         // general network error: the link is lost
+inline constexpr std::int32_t BloqueoAgotado = 1222; // lock request time-out: still connected
 inline constexpr std::int32_t ObjetoInvalido = 208;  // invalid object name
 inline constexpr std::int32_t ColumnaInvalida = 207;
 inline constexpr std::int32_t Sintaxis = 102;

@@ -19,7 +19,9 @@ DbError SinTransaccion(bool commit, const char* origen) {
 
 void NivelTransaccion::Iniciar(MotorLote& m) {
     Sincronizar(m);
-    if (nivel_ == 0) m.Verbo("BEGIN");
+    // IMMEDIATE: the write lock now, waiting on the busy time-out, rather than a read lock that
+    // fails at once with SQLITE_BUSY when it must become a write lock under another writer.
+    if (nivel_ == 0) m.Verbo("BEGIN IMMEDIATE");
     ++nivel_;
 }
 

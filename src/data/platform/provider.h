@@ -42,8 +42,18 @@
 //   stays broken (every later statement fails the same way) until it is closed and opened again,
 //   like a dropped network link. Tests lose the connection by renaming the file; a stat() per
 //   statement is the whole cost.
-//   Lost connection, ODBC: SQLStates 08S01, 08003, 08007, HYT00, HYT01 become native 11 (the
+//   Lost connection, ODBC: SQLStates 08S01, 08003, 08007, 08001, 08004 become native 11 (the
 //   file check above is the embedded provider's own; SQLite behind ODBC has none).
+//   A lock held by another connection past the command time-out is not a lost connection:
+//   SQLite's busy/locked is native 1222 "Lock request time out period exceeded.", ODBC's HYT00
+//   keeps the driver's native number, both with -2147217871 (query time-out). The connection and
+//   its transaction stay as they were.
+//
+// * Transactions. On SQLite a transaction begins IMMEDIATE: it takes the write lock at once,
+//   waiting on the busy time-out, so that a transaction that reads before it writes (numbering
+//   an entry, then writing it) can neither fail at its first write nor read a number that
+//   another writer is about to take. TransactionLevel tells how many are open; SessionId changes
+//   with every Open, so a caller can tell that its transaction was lost to a reconnection.
 //
 // * SQLite dialect (sqlite/translate.h): statements are rewritten from SQL Server's forms as a
 //   pure text step and batches are split into statements and run one by one (lote.h) with SQL
@@ -175,6 +185,8 @@ public:
     virtual void IniciarTransaccion() = 0;
     virtual void ConfirmarTransaccion() = 0;
     virtual void DeshacerTransaccion() = 0;
+    // Transactions open on the session (nested BEGINs counted), 0 outside any.
+    virtual int TransaccionesAbiertas() const = 0;
     virtual std::shared_ptr<ProviderCursor> Esquema(int esquema, const std::vector<Variant>& restricciones) = 0;
     // The statements the last Ejecutar or AbrirCursor sent to the engine, as they ran.
     virtual std::vector<std::string> UltimasSentencias() const { return ultimas_; }

@@ -109,6 +109,7 @@ void Recordset::Open(const std::string& source, Connection& cnn, int cursorType,
         LanzarFallo(errores, FalloProveedor(e));
     }
     bool escribir = lockType != adLockReadOnly;
+    AvisarGanchoOperacion("Open", source);
     auto c = Proteger(errores, [&] { return p->AbrirCursor(source, escribir); });
     d_->lockType = lockType;
     if (!c) return;  // an action statement: it ran, and the recordset stays closed

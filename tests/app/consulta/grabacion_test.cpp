@@ -2,9 +2,14 @@
 // checked row by row in a real company database.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "base_consulta.h"
 #include "common/dialogos.h"
 #include "common/sesion.h"
+#include "data/db_dll.h"
+#include "data/platform/connection.h"
 
 namespace ixo::test {
 namespace {
@@ -207,7 +212,9 @@ TEST_F(Grabacion, ComprobanteEnDolaresSeAsientaEnPesos) {
         ASSERT_EQ(f.size(), c.pesosTributos ? 4u : 3u);
         EXPECT_EQ((std::vector<std::string>{*f[0][0], *f[1][0], *f[2][0]}),
                   (std::vector<std::string>{c.pesosTotal, c.pesosIva, c.pesosNeto}));
-        if (c.pesosTributos) EXPECT_EQ(*f[3][0], c.pesosTributos);
+        if (c.pesosTributos) {
+            EXPECT_EQ(*f[3][0], c.pesosTributos);
+        }
         for (const auto& l : f) {
             EXPECT_EQ(*l[1], c.pesosTotal);
             EXPECT_EQ(*l[2], "   1");
@@ -394,6 +401,70 @@ TEST_F(Grabacion, AgregarTodas) {
     frm->cmdTodas_Click();
     EXPECT_EQ(base->Contar("MV_ASIENTOS"), 9);
     EXPECT_TRUE(dlg.GuionAgotado());
+}
+
+
+// The link lost at each operation of one voucher's recording in turn (the database file moved
+// away under the open connection, as a dropped network link): the voucher is recorded whole or
+// not at all, the operator gets one message that says which, and no statement is repeated on a
+// new connection outside the transaction.
+TEST_F(Grabacion, ConexionPerdidaEnCadaPasoGrabaTodoONada) {
+    base->AgregarCliente("11201001", "ACME SA", "30712345671");
+    base->AgregarInputVentas("   1", "", "");
+    auto cpte = Cpte(7, 60, 6, "71000000000060", "130", "100", "21");
+    cpte.tributos = "9";
+    afip->Agregar(6, cpte);
+    const auto ruta = base->Ruta();
+    const auto fuera = std::filesystem::path(ruta.string() + ".fuera");
+
+    // Operations of a clean recording, from its BEGIN to its COMMIT.
+    std::vector<std::string> pasos;
+    bool dentro = false;
+    db::EstablecerGanchoOperacion([&](const char* op, const std::string& sql) {
+        if (std::strcmp(op, "BeginTrans") == 0) dentro = true;
+        if (dentro) pasos.push_back(std::string(op) + " " + sql.substr(0, 40));
+        if (std::strcmp(op, "CommitTrans") == 0) dentro = false;
+    });
+    ConsultarYElegir(*this, *frm, 0, "7", "60", "B");
+    ASSERT_EQ(frm->CmdAgregar_Click(), ResultadoGrabacion::Grabado);
+    ASSERT_GE(pasos.size(), 10u);
+
+    for (std::size_t k = 0; k < pasos.size(); ++k) {
+        SCOPED_TRACE("se pierde en " + pasos[k]);
+        db::EstablecerGanchoOperacion({});
+        base->Ejecutar("DELETE FROM MV_ASIENTOS");
+        base->Ejecutar("DELETE FROM MV_CPTE_ELECTRONICOS");
+        ConsultarYElegir(*this, *frm, 0, "7", "60", "B");
+        std::size_t n = 0;
+        bool dentroK = false;
+        db::EstablecerGanchoOperacion([&](const char* op, const std::string&) {
+            if (std::strcmp(op, "BeginTrans") == 0) dentroK = true;
+            if (dentroK && n++ == k) std::filesystem::rename(ruta, fuera);
+        });
+        const std::size_t cajas = dlg.Cajas().size();
+        dlg.Responder(vbOK);
+        const ResultadoGrabacion r = frm->CmdAgregar_Click();
+        db::EstablecerGanchoOperacion({});
+        ASSERT_TRUE(std::filesystem::exists(fuera));
+        std::filesystem::rename(fuera, ruta);
+
+        ASSERT_EQ(dlg.Cajas().size(), cajas + 1) << "one message, not: " << dlg.Cajas().back().texto << " / "
+                                                  << dlg.Cajas()[dlg.Cajas().size() - 2].texto;
+        const std::string& aviso = dlg.Cajas().back().texto;
+        EXPECT_NE(aviso.find("000700000060B"), std::string::npos) << aviso;
+        EXPECT_NE(aviso.find("conexi"), std::string::npos) << aviso;
+        const auto filas = base->Contar("MV_CPTE_ELECTRONICOS"), lineas = base->Contar("MV_ASIENTOS");
+        if (r == ResultadoGrabacion::Grabado) {
+            EXPECT_EQ(filas, 1);
+            EXPECT_EQ(lineas, 4);
+        } else {
+            EXPECT_EQ(r, ResultadoGrabacion::Error);
+            EXPECT_EQ(filas, 0) << aviso;
+            EXPECT_EQ(lineas, 0) << aviso;
+        }
+        // The connection is back for the next round.
+        ASSERT_TRUE(DB().ReintentaConectar());
+    }
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST(Diagnosticos, SqlStatesMapToRunTimeNumbers) {
     };
     const C casos[] = {
         {"08S01", 10054, hr::Unspecified, nativo::RedCaida}, {"08003", 0, hr::Unspecified, nativo::RedCaida},
-        {"HYT00", 0, hr::Unspecified, nativo::RedCaida},     {"23000", 2627, hr::IntegrityViolation, 2627},
+        {"HYT00", 0, hr::Timeout, 0},                        {"HYT00", 1222, hr::Timeout, 1222},
+        {"08001", 0, hr::Unspecified, nativo::RedCaida},     {"23000", 2627, hr::IntegrityViolation, 2627},
         {"42S02", 208, hr::TableNotFound, 208},              {"42000", 102, hr::SyntaxError, 102},
         {"42S22", 207, hr::SyntaxError, 207},                {"22001", 8152, hr::DataOverflow, 8152},
         {"22007", 242, -2147217913, 242},                    {"28000", 18456, -2147217843, 18456},

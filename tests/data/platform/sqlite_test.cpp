@@ -117,8 +117,9 @@ TEST_F(Sqlite, VoucherEntryBatchRoundTrip) {
                           {Moneda::DesdeEntero(100), Variant("   1"), FechaHora{2024, 3, 15, 0, 0, 0}}}));
 }
 
-// Length checks follow the schema: a table created after the connection opened is checked too,
-// and the checks come back after a rollback took them away with the transaction.
+// Length checks follow the schema: a table another connection created after this one opened is
+// checked too, and the checks come back after a rollback took them away with the transaction
+// that made them.
 TEST_F(Sqlite, ChecksFollowSchemaChangesAndRollbacks) {
     CrearArchivoSqlite(tmp / "GESTION.sqlite");
     Connection cnn;
@@ -126,13 +127,13 @@ TEST_F(Sqlite, ChecksFollowSchemaChangesAndRollbacks) {
     Ejecutar(cnn, "CREATE TABLE N (a VARCHAR(2))");
     EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO N VALUES ('abc')"); }), hr::DataOverflow);
 
-    cnn.BeginTrans();
     {
         sqlite3* otra = nullptr;
         ASSERT_EQ(sqlite3_open((tmp / "GESTION.sqlite").c_str(), &otra), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(otra, "CREATE TABLE R (a VARCHAR(2))", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(otra);
     }
+    cnn.BeginTrans();
     Ejecutar(cnn, "INSERT INTO N VALUES ('ok')");  // notices R, makes its checks inside the transaction
     cnn.RollbackTrans();
     EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO R VALUES ('abc')"); }), hr::DataOverflow);
@@ -220,7 +221,9 @@ TEST_F(Sqlite, DefaultDatabaseMustBeTheOpenOne) {
     EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, 911);
 }
 
-TEST_F(Sqlite, LockedDatabaseTimesOutAsALostLink) {
+// A lock another connection holds past the command time-out is SQL Server's lock time-out
+// (1222), not a lost link: the connection, and a transaction it holds, stay usable.
+TEST_F(Sqlite, LockHeldPastTheTimeOutIsALockTimeOutNotALostLink) {
     CrearArchivoSqlite(tmp / "GESTION.sqlite", "CREATE TABLE T (a INT);");
     Connection cnn;
     cnn.SetCommandTimeout(1);
@@ -228,10 +231,30 @@ TEST_F(Sqlite, LockedDatabaseTimesOutAsALostLink) {
     sqlite3* otra = nullptr;
     ASSERT_EQ(sqlite3_open((tmp / "GESTION.sqlite").c_str(), &otra), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE; INSERT INTO T VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO T VALUES (2)"); }), hr::Unspecified);
+    EXPECT_EQ(NumeroDeError([&] { Ejecutar(cnn, "INSERT INTO T VALUES (2)"); }), hr::Timeout);
     EXPECT_EQ(cnn.GetErrors().Item(0).SQLState, "HYT00");
+    EXPECT_EQ(cnn.GetErrors().Item(0).NativeError, nativo::BloqueoAgotado);
+    // A transaction begins IMMEDIATE: it waits for the write lock at BEGIN, and gives up there.
+    EXPECT_EQ(NumeroDeError([&] { cnn.BeginTrans(); }), hr::Timeout);
+    EXPECT_EQ(cnn.TransactionLevel(), 0);
     sqlite3_exec(otra, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(otra);
     Ejecutar(cnn, "INSERT INTO T VALUES (3)");
     EXPECT_EQ(Contar(cnn, "T"), 1);
+
+    // Once begun, the transaction holds the write lock: the other connection waits for it, and
+    // this one's read-then-write never meets a busy error.
+    const auto sesion = cnn.SessionId();
+    cnn.BeginTrans();
+    EXPECT_EQ(cnn.TransactionLevel(), 1);
+    EXPECT_EQ(sqlite3_exec(otra, "INSERT INTO T VALUES (4)", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    EXPECT_EQ(Contar(cnn, "T"), 1);
+    Ejecutar(cnn, "INSERT INTO T VALUES (5)");
+    cnn.CommitTrans();
+    EXPECT_EQ(cnn.TransactionLevel(), 0);
+    EXPECT_EQ(cnn.SessionId(), sesion);
+    sqlite3_close(otra);
+    EXPECT_EQ(Contar(cnn, "T"), 2);
+    cnn.Close();
+    cnn.Open(CadenaSqlite("GESTION"));
+    EXPECT_NE(cnn.SessionId(), sesion);
 }

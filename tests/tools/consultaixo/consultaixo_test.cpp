@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
 
 #include "carpeta_temporal.h"
 #include "common/generales.h"
@@ -115,13 +120,17 @@ protected:
                " CONSULTAIXO_DATA=" + Comillas((demo_ / "datos").string());
     }
 
+    // Runs the program to its end. `sufijo` names its own input and output files (for runs at
+    // the same time), `prefijo` goes before the command (a folder to run in, more variables).
     Resultado Correr(const std::vector<std::string>& args, const std::string& entrada = "",
-                     const std::optional<std::string>& parametros = kParametros) const {
-        std::string orden = prefijo_ + "env -u CONSULTAIXO_PARAMETROS " + Entorno();
+                     const std::optional<std::string>& parametros = kParametros, const std::string& sufijo = "",
+                     const std::string& prefijo = "") const {
+        std::string orden = prefijo_ + prefijo + "env -u CONSULTAIXO_PARAMETROS " + Entorno();
         if (parametros) orden += " CONSULTAIXO_PARAMETROS=" + Comillas(*parametros);
         orden += " " + Comillas(IXO_CONSULTAIXO);
         for (const auto& a : args) orden += " " + Comillas(a);
-        const fs::path in = tmp_ / "in.txt", out = tmp_ / "out.txt", err = tmp_ / "err.txt";
+        const fs::path in = tmp_ / ("in" + sufijo + ".txt"), out = tmp_ / ("out" + sufijo + ".txt"),
+                       err = tmp_ / ("err" + sufijo + ".txt");
         ixo::test::EscribirBytes(in, entrada);
         orden += " <" + Comillas(in.string()) + " >" + Comillas(out.string()) + " 2>" + Comillas(err.string());
         const int s = std::system(orden.c_str());
@@ -312,6 +321,127 @@ TEST_F(Consultaixo, GrabarRegistraLasFaltantesYLuegoTodasFiguranComoExistentes) 
     EXPECT_NE(r.salida.find("Grabados: 0, sellados: 0, ya existentes: 80, con error: 0"), std::string::npos) << r.salida;
     EXPECT_EQ(Contar("MV_ASIENTOS"), asientos);
     EXPECT_EQ(Contar("MV_CPTE_ELECTRONICOS"), electronicos);
+}
+
+// Another program of the suite writing to the company database: it takes the write lock for a
+// while, again and again, until told to stop.
+class OtroPrograma {
+public:
+    OtroPrograma(const fs::path& base, std::chrono::milliseconds tenerlo, std::chrono::milliseconds soltarlo) {
+        hilo_ = std::thread([=, this] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(base.c_str(), &db) != SQLITE_OK) return;
+            sqlite3_busy_timeout(db, 60000);
+            while (!parar_) {
+                if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                    ++veces_;
+                    std::this_thread::sleep_for(tenerlo);
+                    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                }
+                std::this_thread::sleep_for(soltarlo);
+            }
+            sqlite3_close(db);
+        });
+    }
+    ~OtroPrograma() { Parar(); }
+    int Parar() {
+        parar_ = true;
+        if (hilo_.joinable()) hilo_.join();
+        return veces_;
+    }
+
+private:
+    std::atomic<bool> parar_{false};
+    std::atomic<int> veces_{0};
+    std::thread hilo_;
+};
+
+// Four workstations record overlapping ranges into one company database at the same moment
+// while another program holds the write lock now and then for a second and a half (well within
+// the 45-second command time-out). Afterwards every voucher of the ranges is recorded exactly
+// once with one complete entry, no entry number serves two vouchers of a period and month, and
+// no run reported an error: waiting for a lock is not a failure.
+void GrabarCuatroPuestosALaVez(const fs::path& base, const std::string& parametros,
+                               const std::string& prefijo,
+                               const std::function<Resultado(const std::vector<std::string>&, const std::string&,
+                                                             const std::string&, const std::string&)>& correr,
+                               ixo::esquema::BaseSqlite& empresa, const nlohmann::json& fixture) {
+    struct Rango {
+        const char* letra;
+        int tipo, desde, hasta;
+    } rangos[] = {{"A", 1, 1, 40}, {"A", 1, 30, 70}, {"B", 6, 1, 40}, {"B", 6, 30, 70}};
+    std::vector<std::future<Resultado>> corridas;
+    int veces = 0;
+    {
+        OtroPrograma otro(base, std::chrono::milliseconds(1500), std::chrono::milliseconds(400));
+        for (int i = 0; i < 4; ++i) {
+            const Rango& r = rangos[i];
+            corridas.push_back(std::async(std::launch::async, [&, r, i] {
+                return correr({"grabar", "--tc", "FC", "--sucursal", "7", "--letra", r.letra, "--desde",
+                               std::to_string(r.desde), "--hasta", std::to_string(r.hasta)},
+                              parametros, std::to_string(i), prefijo);
+            }));
+        }
+        for (auto& c : corridas) c.wait();
+        veces = otro.Parar();
+    }
+    EXPECT_GE(veces, 2) << "the other program held the lock while the workstations recorded";
+    std::set<std::string> conError;
+    for (auto& c : corridas) {
+        const Resultado r = c.get();
+        EXPECT_EQ(r.codigo, 0) << r.salida << r.errores;
+        EXPECT_NE(r.salida.find("con error: 0"), std::string::npos) << r.salida << r.errores;
+        std::istringstream in(r.salida);
+        for (std::string l; std::getline(in, l);)
+            if (l.find("  error") != std::string::npos) conError.insert(l.substr(0, l.find(' ')));
+    }
+    for (const auto& c : fixture["comprobantes"]) {
+        const int tipo = c["CbteTipo"].get<int>(), numero = c["CbteNro"].get<int>();
+        if ((tipo != 1 && tipo != 6) || c["PtoVta"].get<int>() != 7 || numero > 70) continue;
+        const std::string letra = tipo == 1 ? "A" : "B";
+        char clave[16];
+        std::snprintf(clave, sizeof clave, "%08d", numero);
+        SCOPED_TRACE(letra + clave);
+        EXPECT_EQ(empresa.Contar("MV_CPTE_ELECTRONICOS", "IdRequerimiento = '" + c["CodAutorizacion"].get<std::string>() + "'"), 1);
+        const std::string donde = "tc = 'FC' AND Sucursal = '0007' AND Numero = '" + std::string(clave) +
+                                  "' AND letra = '" + letra + "'";
+        EXPECT_EQ(empresa.Contar("MV_ASIENTOS", donde + " AND Secuencia = 1"), 1);
+        EXPECT_GE(empresa.Contar("MV_ASIENTOS", donde), 3);
+        EXPECT_EQ(empresa.Valor("SELECT COUNT(DISTINCT [numero asiento]) FROM MV_ASIENTOS WHERE " + donde), "1");
+    }
+    EXPECT_TRUE(conError.empty());
+    EXPECT_EQ(empresa.Valor("SELECT COUNT(*) FROM (SELECT 1 FROM MV_ASIENTOS GROUP BY Periodo, MES_OPERATIVO, "
+                            "[numero asiento] HAVING COUNT(DISTINCT tc || Sucursal || Numero || letra) > 1)"),
+              "0");
+}
+
+TEST_F(Consultaixo, CuatroPuestosGrabanALaVezMientrasOtroProgramaTieneLaBase) {
+    GrabarCuatroPuestosALaVez(
+        demo_ / "datos" / "DEMO.sqlite", kParametros, "",
+        [this](const std::vector<std::string>& a, const std::string& p, const std::string& s, const std::string& pre) {
+            return Correr(a, "", p, s, pre);
+        },
+        Empresa(), Fixture());
+}
+
+// The same through the SQLite ODBC driver: the company and statistics databases are reached as
+// a server through ODBC, with the SQLite dialect the driver reports.
+TEST_F(Consultaixo, CuatroPuestosGrabanALaVezPorOdbc) {
+    const fs::path odbc = tmp_ / "odbc";
+    fs::create_directories(odbc);
+    fs::create_symlink(demo_ / "datos" / "DEMO.sqlite", odbc / "DEMO");
+    fs::create_symlink(demo_ / "datos" / "VL_ESTADISTICAS.sqlite", odbc / "VL_ESTADISTICAS");
+    const std::string parametros = "@server=ODBC; @dbname=DEMO; @usuario=ADMINISTRADOR; @Password=demo; @Caja=1;";
+    const std::string prefijo = "cd " + Comillas(odbc.string()) + " && CONSULTAIXO_ODBC_DRIVER=SQLite3 ";
+    auto r = Correr({"consultar", "--tc", "FC", "--sucursal", "7", "--letra", "A", "--desde", "1"}, "", parametros, "x",
+                    prefijo);
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    GrabarCuatroPuestosALaVez(
+        demo_ / "datos" / "DEMO.sqlite", parametros, prefijo,
+        [this](const std::vector<std::string>& a, const std::string& p, const std::string& s, const std::string& pre) {
+            return Correr(a, "", p, s, pre);
+        },
+        Empresa(), Fixture());
 }
 
 TEST_F(Consultaixo, ConstatarAceptaElComprobanteCorrectoYRechazaOtroCae) {

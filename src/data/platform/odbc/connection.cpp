@@ -478,6 +478,8 @@ std::optional<Fila> ConexionOdbc::LeerPorRowid(const std::string& tabla, const s
     return f;
 }
 
+int ConexionOdbc::TransaccionesAbiertas() const { return dialecto_ == Dialecto::Sqlite ? nivel_.Nivel() : nivelManual_; }
+
 void ConexionOdbc::IniciarTransaccion() {
     if (dialecto_ == Dialecto::Sqlite) {
         Motor m(*this);

@@ -34,6 +34,7 @@ public:
     ResultadoEjecucion Ejecutar(const std::string& sql) override;
     std::shared_ptr<ProviderCursor> AbrirCursor(const std::string& sql, bool actualizable) override;
     void IniciarTransaccion() override;
+    int TransaccionesAbiertas() const override;
     void ConfirmarTransaccion() override;
     void DeshacerTransaccion() override;
     std::shared_ptr<ProviderCursor> Esquema(int esquema, const std::vector<Variant>& restricciones) override;

@@ -14,9 +14,14 @@ DbError MapearDiagnostico(const std::string& estado, int nativo, const std::stri
     e.Description = mensaje;
     e.Source = kOrigen;
     auto clase = estado.substr(0, 2);
-    if (estado == "08S01" || estado == "08003" || estado == "08007" || estado == "HYT00" || estado == "HYT01") {
+    if (estado == "08S01" || estado == "08003" || estado == "08007" || estado == "08001" || estado == "08004") {
+        // The link is gone (or could not be made): the connection must be opened again.
         e.Number = hr::Unspecified;
         e.NativeError = nativo::RedCaida;
+    } else if (estado == "HYT00" || estado == "HYT01") {
+        // The query time-out ran out (waiting for another session's lock, as a rule): the
+        // statement failed, the connection and its transaction are still there.
+        e.Number = hr::Timeout;
     } else if (clase == "23") {
         e.Number = hr::IntegrityViolation;
     } else if (estado == "42S02") {

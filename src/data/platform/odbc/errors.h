@@ -1,7 +1,8 @@
 #pragma once
 // ODBC diagnostics as errors-collection items: every record of SQLGetDiagRec, in order, with
-// the SQL Server run-time number for its SQLState. Lost links (08S01, 08003, 08007, HYT00,
-// HYT01) become native 11 so the reconnection logic sees them. Drivers that report the DBMS
+// the SQL Server run-time number for its SQLState. Lost links (08S01, 08003, 08007, 08001,
+// 08004) become native 11 so the reconnection logic sees them; time-outs (HYT00, HYT01) are
+// -2147217871 with the driver's native number: a wait, not a lost link. Drivers that report the DBMS
 // "SQLite" carry SQLite's messages, mapped as the embedded provider maps them.
 #include <string>
 #include <vector>

@@ -457,6 +457,13 @@ std::optional<Fila> ConexionSqlite::LeerPorRowid(const std::string& tabla, const
     return r;
 }
 
+int ConexionSqlite::TransaccionesAbiertas() const {
+    // The engine knows whether a transaction is open (it may have rolled one back by itself);
+    // the count knows how deeply BEGINs were nested.
+    if (!db_ || sqlite3_get_autocommit(db_)) return 0;
+    return std::max(1, nivel_.Nivel());
+}
+
 void ConexionSqlite::IniciarTransaccion() {
     Vigilar();
     Motor m(*this);

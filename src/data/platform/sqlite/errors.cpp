@@ -44,10 +44,13 @@ DbError Clasificar(int codigo, std::string_view msg) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             return RedCaida("Communication link failure (" + m + ").");
+        // Another connection held its lock past the busy time-out (the command time-out): a wait
+        // that ran out, not a lost connection; the connection and its transaction are intact.
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
+            return Item(hr::Timeout, "HYT00", nativo::BloqueoAgotado, "Lock request time out period exceeded. (" + m + ")");
         case SQLITE_INTERRUPT:
-            return Item(hr::Unspecified, "HYT00", nativo::RedCaida, "Query timeout expired (" + m + ").");
+            return Item(hr::Timeout, "HYT00", 0, "Query timeout expired (" + m + ").");
         case SQLITE_FULL:
             return Item(hr::Unspecified, "HY000", 1105, "Could not allocate space: the disk is full (" + m + ").");
         case SQLITE_READONLY:

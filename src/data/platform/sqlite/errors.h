@@ -13,7 +13,8 @@
 //   syntax error, incomplete input  -2147217900  42000   102
 //   object already exists           -2147217900  42S01  2714
 //   I/O error, file gone, not a db  -2147467259  08S01    11   (lost connection)
-//   busy / locked past the time-out -2147467259  HYT00    11
+//   busy / locked past the time-out -2147217871  HYT00  1222   (lock time-out, still connected)
+//   interrupted                     -2147217871  HYT00     0
 //   anything else                   -2147467259  HY000     0
 #include <string>
 #include <string_view>
