@@ -2,6 +2,9 @@
 // Common ground of our AFIP web-service components "WSAA", "WSFEv1" and "WSCDC": failure
 // reporting, diagnostics, the connection settings and the analysis of XML answers.
 //
+// Read-only operations are tried again after a transient failure, and every exchange can be
+// logged (llamadas.h).
+//
 // Failures. Every operation starts by clearing Excepcion and Traceback. A failure (bad input,
 // no connection, time-out, TLS, HTTP error, malformed answer, SOAP fault, AFIP's Errors/Err)
 // leaves a text a person can act on in Excepcion (AFIP's code and message included when AFIP
@@ -36,6 +39,7 @@ namespace xml {
 struct RespuestaSoap;
 }
 class ClienteHttps;
+struct ResultadoHttp;
 
 // Number of the run-time error raised when LanzarExcepciones is true (vbObjectError + 1).
 inline constexpr std::int32_t kErrorComponente = -2147221504 + 1;
@@ -121,6 +125,11 @@ protected:
     xml::RespuestaSoap Llamar(const std::string& operacion, const std::string& soapAction,
                               const std::string& prefijo, const std::string& ns, const std::string& cuerpo,
                               bool reportarFault = true);
+    // Names the CUIT and the voucher of the next call in the call log (llamadas.h).
+    void EtiquetarLlamada(std::string cuit, std::string clave = {}) {
+        cuitLlamada_ = std::move(cuit);
+        claveLlamada_ = std::move(clave);
+    }
     // Operator's text for a SOAP fault of this service.
     virtual std::string MensajeFault(const std::string& codigo, const std::string& texto) const;
 
@@ -137,9 +146,13 @@ protected:
     void AnotarEventos(const pugi::xml_node& resultado);
 
 private:
+    // One exchange, tried again after a transient failure when the operation only reads.
+    ResultadoHttp Enviar(const std::string& operacion, const std::string& soapAction);
+
     std::string nombre_;
     std::string excepcion_, traceback_, xmlRequest_, xmlResponse_, debugLog_;
     std::string falloSinRespuesta_;  // why the last call got no answer (time-out, TLS...)
+    std::string cuitLlamada_, claveLlamada_;  // for the call log
     bool lanzar_ = false;
     std::string url_;
     std::unique_ptr<ClienteHttps> http_;

@@ -95,6 +95,21 @@ std::string Anfitrion(const std::string& url) {
 
 }  // namespace
 
+bool FallaTransitoria(const ResultadoHttp& r) {
+    if (r.respondio || r.excedido) return false;
+    switch (r.codigoCurl) {
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void PermitirSeguridadTlsReducida(bool permitir) { gSeguridadReducida = permitir ? 1 : 0; }
 
 bool SeguridadTlsReducida() {
@@ -128,8 +143,19 @@ struct ClienteHttps::Impl {
         return CURLE_OK;
     }
 
+    // The answer as it arrives; past the cap the transfer stops (libcurl then reports a write
+    // error), so a runaway answer costs at most the cap in memory.
+    struct Destino {
+        std::string* cuerpo;
+        bool excedido = false;
+    };
     static size_t Escribir(char* datos, size_t tam, size_t n, void* destino) {
-        static_cast<std::string*>(destino)->append(datos, tam * n);
+        auto* d = static_cast<Destino*>(destino);
+        if (d->cuerpo->size() + tam * n > kMaximoRespuesta) {
+            d->excedido = true;
+            return 0;
+        }
+        d->cuerpo->append(datos, tam * n);
         return tam * n;
     }
 };
@@ -207,7 +233,8 @@ ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soap
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, cuerpo.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.cuerpo);
+    Impl::Destino destino{&r.cuerpo};
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &destino);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, p_->tiempoEspera);
     curl_easy_setopt(c, CURLOPT_PROXY, p_->proxy.empty() ? nullptr : p_->proxy.c_str());
     p_->errbuf[0] = '\0';
@@ -229,6 +256,16 @@ ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soap
         return r;
     }
     const std::string host = Anfitrion(url);
+    if (destino.excedido) {
+        r.cuerpo.clear();
+        r.cuerpo.shrink_to_fit();
+        r.excedido = true;
+        r.mensaje = "La respuesta del servicio de AFIP (" + host + ") supera el máximo admitido de " +
+                    std::to_string(kMaximoRespuesta / (1024 * 1024)) +
+                    " MiB y se interrumpió su recepción. Verifique la dirección configurada del servicio; si se "
+                    "repite, informe este mensaje a soporte";
+        return r;
+    }
     const std::string anclas = p_->archivoCA.empty() ? std::string("el almacén de certificados del sistema")
                                                      : "el archivo \"" + p_->archivoCA + "\"";
     switch (cc) {
