@@ -34,6 +34,20 @@ TEST(TicketRutas, CleanCuitAndCacheFilePerModeAndService) {
     EXPECT_EQ(afip::RutaTicketAcceso("20111111112", "HOMOLOGACION", "wscdc"), carpeta + "20111111112_WSCDC_HOMO.xml");
 }
 
+// The ticket folder: the environment variable, else the settings file, else the program folder.
+TEST_F(TicketModulo, TheTicketFolderComesFromTheEnvironmentOrTheSettingsFile) {
+    EXPECT_EQ(afip::RutaTicketAcceso("20111111112", "PRODUCCION"), CacheProduccion().string());
+    const fs::path compartida = carpeta / "tickets", otra = carpeta / "otra";
+    fs::create_directories(compartida);
+    test::EscribirBytes(Programa() / "ZI000ro.INI", "[AFIP]\r\nCarpetaTickets = " + compartida.string() + "\r\n");
+    EXPECT_EQ(afip::RutaTicketAcceso("20-11111111-2", "PRODUCCION"), (compartida / "20111111112.xml").string());
+    ASSERT_TRUE(Consultar(1, 7, 50).r);
+    EXPECT_TRUE(fs::exists(compartida / "20111111112.xml"));
+    EXPECT_FALSE(fs::exists(CacheProduccion()));
+    ::setenv("CONSULTAIXO_TICKETS", otra.string().c_str(), 1);
+    EXPECT_EQ(afip::RutaTicketAcceso("20111111112", "HOMOLOGACION"), (otra / "20111111112_HOMO.xml").string());
+}
+
 TEST_F(TicketModulo, ObtainedOnceCachedOwnerOnlyAndReusedWithoutAfip) {
     ASSERT_TRUE(Consultar(1, 7, 50).r);
     EXPECT_EQ(Logins(), 1);
