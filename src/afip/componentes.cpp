@@ -1,6 +1,10 @@
 #include "afip/componentes.h"
 
 #include "afip/ws/fabrica.h"
+#include "afip/ws/llamadas.h"
+#include "common/archivo_ini.h"
+#include "common/proceso.h"
+#include "common/texto.h"
 
 namespace ixo::afip {
 namespace {
@@ -17,9 +21,21 @@ Componentes& Guardados() {
     return c;
 }
 
+// The request/response log named in ZI000ro.INI ([AFIP] RegistroLlamadas), read when a
+// component is created; the environment variable CONSULTAIXO_AFIP_REGISTRO, read by the
+// components themselves, wins.
+void AplicarRegistroLlamadas() {
+    if (auto e = proceso::Entorno("CONSULTAIXO_AFIP_REGISTRO"); e && !e->empty()) return;
+    const std::string carpeta = texto::Recortar(ArchivoIni().LeerClave("ZI000ro.INI", "AFIP", "RegistroLlamadas", ""));
+    if (!carpeta.empty()) ws::FijarRegistroLlamadas(carpeta);
+}
+
 template <class T, class F>
 std::shared_ptr<T> Obtener(std::shared_ptr<T>& guardado, F crear) {
-    if (!guardado) guardado = crear();
+    if (!guardado) {
+        AplicarRegistroLlamadas();
+        guardado = crear();
+    }
     return guardado;
 }
 

@@ -140,18 +140,30 @@ bool ConstatarComprobanteElectronico(std::string& CuitEmisor, std::int32_t& PtoV
     });
 
     // 10.
-    bool paso = false;
-    t.Paso([&] {
-        const std::string docTipo = std::to_string(CodigoTipoDocumento(TipoDocReceptor));
-        paso = cdc->ConstatarComprobante("CAE", CuitEmisor, PtoVta, tipo, Numero, Fecha, Importe, Cae, docTipo,
-                                         NroDocReceptor);
-    });
-    if (t.Salio()) return false;
+    // A ticket AFIP rejects is renewed once and the voucher verified again.
+    bool paso = false, sinTicket = false;
+    LlamarConTicket(
+        *cdc, ticket,
+        [&] {
+            const std::string docTipo = std::to_string(CodigoTipoDocumento(TipoDocReceptor));
+            paso = cdc->ConstatarComprobante("CAE", CuitEmisor, PtoVta, tipo, Numero, Fecha, Importe, Cae, docTipo,
+                                             NroDocReceptor);
+        },
+        [&](const std::string& rechazado) {
+            sinTicket = !ObtenerTicketConstatacion(*wsaa, ajustes, ticket, t, rechazado);
+            return !sinTicket;
+        },
+        [&](const TicketAcceso& tk) {
+            cdc->token(tk.token);
+            cdc->sign(tk.sign);
+        },
+        t);
+    if (t.Salio() || sinTicket) return false;
 
     // 11.
     if (!paso) {
         // A ticket AFIP no longer accepts is not kept for the next verification.
-        if (TicketRechazado(*cdc)) EliminarTicketAcceso(ticket.Ruta);
+        if (TicketRechazado(*cdc)) DescartarTicketRechazado(ticket);
         Mensaje = cdc->Traceback();
         return false;
     }

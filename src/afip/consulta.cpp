@@ -17,6 +17,7 @@
 #include "afip/componentes.h"
 #include "afip/configuracion_fe.h"
 #include "afip/ticket.h"
+#include "afip/ws/llamadas.h"
 #include "common/aviso_error.h"
 #include "common/dialogos.h"
 #include "common/generales.h"
@@ -43,8 +44,15 @@ std::string CeroSiFalta(const Variant& v) { return v.EsNull() ? std::string("0")
 // Appends to a file created owner-only; "" when written, else why not.
 std::string Anexar(const std::filesystem::path& ruta, const std::string& texto) {
 #ifndef _WIN32
-    const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link: in a shared folder another user could plant one to make us write
+    // (tickets, requests) into a file of their choosing.
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+        ::close(fd);
+        return "no es un archivo propio de este usuario";
+    }
     // A file left readable by others by an older version is closed to them now.
     ::fchmod(fd, 0600);
     std::size_t escrito = 0;
@@ -96,13 +104,23 @@ std::filesystem::path RutaArchivoExcepcion() {
 }
 
 std::filesystem::path RutaArchivoExcepcionAlternativa() {
-    return std::filesystem::path(CarpetaTemporalAviso()) / "excepcion.txt";
+    // One file per user: the temporary folder is shared by every user of the computer.
+#ifdef _WIN32
+    const auto usuario = proceso::Entorno("USERNAME");
+    return std::filesystem::path(CarpetaTemporalAviso()) /
+           ("excepcion-" + (usuario && !usuario->empty() ? *usuario : std::string("usuario")) + ".txt");
+#else
+    return std::filesystem::path(CarpetaTemporalAviso()) / ("excepcion-" + std::to_string(::geteuid()) + ".txt");
+#endif
 }
 
 void GuardarExcepcion(const ws::Componente& c) {
     if (c.Excepcion().empty()) return;
     const std::string crlf = texto::CRLF;
-    const std::string texto = c.Excepcion() + crlf + c.Traceback() + crlf + c.XMLRequest() + crlf + c.XMLResponse() + crlf;
+    // The ticket lets its holder act for the company for hours: it never goes into the log whole.
+    const auto m = ws::EnmascararSecretos;
+    const std::string texto =
+        m(c.Excepcion()) + crlf + m(c.Traceback()) + crlf + m(c.XMLRequest()) + crlf + m(c.XMLResponse()) + crlf;
     // Ordinary users often may not write where the log belongs: the dump then goes to the
     // temporary folder rather than burying the service's failure under a file error.
     const std::string error = Anexar(RutaArchivoExcepcion(), texto);
@@ -134,8 +152,14 @@ struct CorridaConsulta::Estado {
     std::shared_ptr<ws::WSAA> wsaa;
     std::shared_ptr<ws::WSFEv1> fe;
     TicketAcceso ticket;
+    AjustesFE ajustes;  // the run's settings, for a ticket renewed during it
     // The vouchers in flight, by type, point of sale and number: their call numbers.
     std::map<std::tuple<std::int16_t, std::int32_t, std::int32_t>, int> llamadas;
+
+    void DescartarEnVuelo() {
+        for (const auto& [clave, id] : llamadas) fe->DescartarLlamada(id);
+        llamadas.clear();
+    }
 
     // Step 7 in a run: the voucher's FECompConsultar, sent now unless it is in flight already,
     // with the following numbers put out while there is room, its answer waited for and taken
@@ -235,6 +259,7 @@ bool CorridaConsulta::Abrir(Trampa& t, bool& HayError, std::string& MensajeError
         if (!t.Salio()) fallar(mensaje);
         return false;
     }
+    e.ajustes = ajustes;
     if (e.enVuelo) t.Paso([&] { e.simultaneas = ConsultasSimultaneas(); });
     if (t.Salio()) return false;
 
@@ -283,14 +308,31 @@ std::optional<ResCpteElectronicoConsulta> CorridaConsulta::Consultar(std::int16_
     // time-out) is checked like the two before: read as "not held" it would silently drop the
     // voucher from the list, and analysing the answer again would replace the component's
     // account of the failure with a poorer one.
-    if (e.enVuelo)
-        t.Paso([&] { e.Recibir(TipoCpte, PtoVta, Numero, Siguientes); });
-    else
-        t.Paso([&] { fe->CompConsultar(TipoCpte, PtoVta, Numero); });
+    // A ticket AFIP rejects is renewed once and the voucher asked for again. Calls in flight went
+    // out with the rejected ticket: they are dropped, and go out again with the new one.
+    bool sinTicket = false;
+    std::string mensajeTicket;
+    LlamarConTicket(
+        *fe, e.ticket,
+        [&] {
+            if (e.enVuelo) e.Recibir(TipoCpte, PtoVta, Numero, Siguientes);
+            else fe->CompConsultar(TipoCpte, PtoVta, Numero);
+        },
+        RenovadorTicket(*e.wsaa, e.ajustes, e.ticket, sinTicket, mensajeTicket, t),
+        [&](const TicketAcceso& tk) {
+            e.DescartarEnVuelo();
+            FijarTicket(*fe, tk);
+        },
+        t);
     if (t.Salio()) return std::nullopt;
+    if (sinTicket) {
+        HayError = true;
+        MensajeError = mensajeTicket;
+        return std::nullopt;
+    }
     auto ticketRechazado = [&] {
         t.Paso([&] {
-            if (TicketRechazado(*fe)) EliminarTicketAcceso(ticket.Ruta);
+            if (TicketRechazado(*fe)) DescartarTicketRechazado(ticket);
         });
     };
     if (!fe->Excepcion().empty()) {

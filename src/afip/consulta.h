@@ -117,10 +117,11 @@ private:
 };
 
 // When the component's Excepcion is not empty, appends Excepcion, Traceback, XMLRequest and
-// XMLResponse, each followed by CR LF, to the exception log (created owner-only: it holds
-// tokens). The log is "c:\excepcion.txt" on Windows and "excepcion.txt" in the program folder
-// elsewhere; when that file cannot be written, "excepcion.txt" in the temporary folder. Raises
-// only when neither can be written.
+// XMLResponse, each followed by CR LF, to the exception log (created owner-only), with the token,
+// the sign and the signed login request masked. The log is "c:\excepcion.txt" on Windows and
+// "excepcion.txt" in the program folder elsewhere; when that file cannot be written,
+// "excepcion-<user>.txt" in the temporary folder, opened without following links. Raises only
+// when neither can be written.
 void GuardarExcepcion(const ws::Componente& Componente);
 std::filesystem::path RutaArchivoExcepcion();
 std::filesystem::path RutaArchivoExcepcionAlternativa();

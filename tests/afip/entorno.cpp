@@ -1,5 +1,7 @@
 #include "entorno.h"
 
+#include "afip/ws/llamadas.h"
+
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -40,6 +42,8 @@ simulador::Configuracion ConSimulador::ConfiguracionBase() const {
 }
 
 void ConSimulador::SetUp() {
+    // Transient failures are tried again after short waits: tests stay quick.
+    afip::ws::FijarPoliticaReintentos({3, std::chrono::milliseconds(20)});
     // Tickets remembered by an earlier test must not leak into this one (ports are reused).
     afip::ws::OlvidarTicketsRecordados();
     Reiniciar(ConfiguracionBase());

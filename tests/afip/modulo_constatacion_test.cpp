@@ -155,7 +155,7 @@ TEST_F(Constatacion, ItsTicketIsCachedAcrossRuns) {
     ASSERT_TRUE(Constatar(d)) << d.mensaje;
     const auto cache = Programa() / "20111111112_WSCDC.xml";
     ASSERT_TRUE(fs::exists(cache));
-    EXPECT_EQ(test::Permisos(cache), 0600u);
+    EXPECT_EQ(test::Permisos(cache), 0660u);
     EXPECT_EQ(Logins(), 1);
 
     afip::DescartarComponentes();
@@ -164,13 +164,11 @@ TEST_F(Constatacion, ItsTicketIsCachedAcrossRuns) {
     EXPECT_TRUE(Constatar(e)) << e.mensaje;
     EXPECT_EQ(Logins(), 1);
 
-    // A ticket AFIP rejects is dropped, and the next verification logs in.
+    // A ticket AFIP rejects is renewed and the voucher verified again.
+    const std::string viejo = test::LeerBytes(cache);
     Reiniciar(ConfiguracionBase());
     Datos f;
-    EXPECT_FALSE(Constatar(f));
-    EXPECT_NE(f.mensaje.find("600"), std::string::npos) << f.mensaje;
-    EXPECT_FALSE(fs::exists(cache));
-    Datos g;
-    EXPECT_TRUE(Constatar(g)) << g.mensaje;
+    EXPECT_TRUE(Constatar(f)) << f.mensaje;
     EXPECT_EQ(Logins(), 1);
+    EXPECT_NE(test::LeerBytes(cache), viejo);
 }

@@ -169,23 +169,45 @@ TEST_F(ConsultaModulo, ExceptionDumpHoldsTheFourPartsOwnerOnlyAndFallsBackToTheT
     const auto dump = Programa() / "excepcion.txt";
     const std::string volcado = test::LeerBytes(dump);
     EXPECT_EQ(test::Permisos(dump), 0600u);
-    // Excepcion, Traceback (which starts with it), the request (with the ticket) and the answer.
+    // Excepcion, Traceback (which starts with it), the request (its ticket masked) and the answer.
     EXPECT_EQ(volcado.rfind(q.mensaje + "\r\n" + q.mensaje, 0), 0u);
-    EXPECT_NE(volcado.find("<fe:Token>"), std::string::npos);
+    const std::string cache = test::LeerBytes(CacheProduccion());
+    auto entre = [](const std::string& t, const std::string& a, const std::string& b) {
+        const auto i = t.find(a) + a.size();
+        return t.substr(i, t.find(b, i) - i);
+    };
+    const std::string token = entre(cache, "<token>", "</token>"), sign = entre(cache, "<sign>", "</sign>");
+    ASSERT_GT(token.size(), 8u);
+    EXPECT_NE(volcado.find("<fe:Token>" + token.substr(0, 8) + "…</fe:Token>"), std::string::npos) << volcado;
+    EXPECT_NE(volcado.find("<fe:Sign>" + sign.substr(0, 8) + "…</fe:Sign>"), std::string::npos);
+    EXPECT_EQ(volcado.find(token), std::string::npos);
+    EXPECT_EQ(volcado.find(sign), std::string::npos);
     EXPECT_NE(volcado.find("Fault"), std::string::npos);
     EXPECT_EQ(volcado.substr(volcado.size() - 2), "\r\n");
 
     // Where the log belongs cannot be written (here: a folder stands in its way): the dump goes
     // to the temporary folder and the operator still gets the service's message, no error box.
+    // The temporary folder is shared by every user: the file is this user's own and a link
+    // planted in its place is not followed.
     std::filesystem::remove(dump);
     std::filesystem::create_directory(dump);
+    const auto alternativa = Temporal() / ("excepcion-" + std::to_string(::geteuid()) + ".txt");
+    EXPECT_EQ(afip::RutaArchivoExcepcionAlternativa(), alternativa);
+    const auto victima = carpeta / "victima.txt";
+    test::EscribirBytes(victima, "intacto");
+    std::filesystem::create_symlink(victima, alternativa);
+    dlg.Responder(vbAbort, "excepcion");
     auto q2 = Consultar(1, 7, 50);
-    EXPECT_TRUE(q2.hayError);
-    EXPECT_EQ(q2.mensaje, q.mensaje);
-    const auto alternativa = Temporal() / "excepcion.txt";
+    EXPECT_EQ(test::LeerBytes(victima), "intacto");
+    EXPECT_EQ(dlg.Cajas().size(), 1u);
+
+    std::filesystem::remove(alternativa);
+    auto q3 = Consultar(1, 7, 50);
+    EXPECT_TRUE(q3.hayError);
+    EXPECT_EQ(q3.mensaje, q.mensaje);
     EXPECT_EQ(test::LeerBytes(alternativa).rfind(q.mensaje + "\r\n", 0), 0u);
     EXPECT_EQ(test::Permisos(alternativa), 0600u);
-    EXPECT_TRUE(dlg.Cajas().empty());
+    EXPECT_EQ(dlg.Cajas().size(), 1u);
 }
 
 // A voucher without one of the elements the record takes as it comes (FchVto here): the

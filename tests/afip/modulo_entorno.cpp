@@ -5,6 +5,7 @@
 
 #include "afip/componentes.h"
 #include "afip/ws/fabrica.h"
+#include "afip/ws/llamadas.h"
 #include "afip/ws/wsaa.h"
 #include "common/sesion.h"
 #include "data/db_dll.h"
@@ -42,6 +43,9 @@ void ModuloAfip::SetUp() {
     Poner("temp", Temporal().string());
     Poner("tmp", Temporal().string());
     Poner("CONSULTAIXO_APPDIR", Programa().string());
+    Poner("CONSULTAIXO_TICKETS", std::nullopt);  // the ticket cache beside the program
+    // Transient failures are tried again after short waits: tests stay quick.
+    afip::ws::FijarPoliticaReintentos({3, std::chrono::milliseconds(20)});
     // AFIP's authority files as installed beside the program: here the simulator's authority.
     fs::copy_file(PkiDePrueba() / "ac.crt", Programa() / "afip_ca_info.crt");
     fs::copy_file(PkiDePrueba() / "ac.crt", Programa() / "afip_ca_info_homo.crt");

@@ -65,7 +65,7 @@ private:
         std::optional<std::string> valor;
     };
     std::string tablaAnterior_;
-    Variable guardadas_[3] = {{"temp", {}}, {"tmp", {}}, {"CONSULTAIXO_APPDIR", {}}};
+    Variable guardadas_[4] = {{"temp", {}}, {"tmp", {}}, {"CONSULTAIXO_APPDIR", {}}, {"CONSULTAIXO_TICKETS", {}}};
 };
 
 // The file's permission bits (e.g. 0600).

@@ -55,8 +55,8 @@ constexpr int kExito = 0, kFalla = 1, kUso = 2, kInterrumpido = 130;
 // Each command's usage, in the order the general help lists them.
 const std::pair<const char*, const char*> kUsos[] = {
     {"consultar",
-     "  consultar --tc FC --sucursal 7 --letra B --desde 50 [--hasta 60]\n"
-     "            [--tc2 FC --sucursal2 7 --letra2 A --desde2 1 [--hasta2 9]] [--csv]\n"},
+     "  consultar --tc FC --sucursal 7 --letra B --desde 50 [--hasta 60 | --hasta ultimo]\n"
+     "            [--tc2 FC --sucursal2 7 --letra2 A --desde2 1 [--hasta2 9 | --hasta2 ultimo]] [--csv]\n"},
     {"grabar", "  grabar    (las mismas opciones de rango)\n"},
     {"constatar",
      "  constatar --cuit-emisor C --cae N --fecha DD/MM/AAAA --tipo FC-B --sucursal N --numero N\n"
@@ -360,7 +360,10 @@ void LlenarRango(FrmConsultaIxo& f, const Opciones& o, const std::string& sufijo
     if (letra.size() != 1 || letra[0] < 'A' || letra[0] > 'Z') throw ErrorUso{"--letra" + sufijo + " es una letra"};
     const std::string suc = Numero(o, "--sucursal" + sufijo, 4), desde = Numero(o, "--desde" + sufijo, 8);
     std::string hasta;
-    if (o.Hay("--hasta" + sufijo)) hasta = Numero(o, "--hasta" + sufijo, 8);
+    // "ultimo": up to the last number AFIP authorised, as the window's "Hasta el último autorizado".
+    const bool ultimo = o.Hay("--hasta" + sufijo) && texto::IgualesSinMayusculas(Recortar(o.Valor("--hasta" + sufijo)), "ultimo");
+    f.chkHastaUltimo[primera ? 0 : 1] = ultimo;
+    if (o.Hay("--hasta" + sufijo) && !ultimo) hasta = Numero(o, "--hasta" + sufijo, 8);
     const int iSuc = primera ? 0 : 7, iDesde = primera ? 1 : 6, iLetra = primera ? 2 : 5, iHasta = primera ? 3 : 4;
     for (auto [i, v] : {std::pair{iSuc, suc}, std::pair{iDesde, desde}, std::pair{iLetra, letra},
                         std::pair{iHasta, hasta}}) {
@@ -398,10 +401,7 @@ int Consultar(Consulta& c, const Opciones& o) {
         return kInterrumpido;
     }
     const bool completa = !f.lvDatos.empty() && f.lvDatos.back().Negrita;
-    if (!completa || Cli().cajas != cajas) {
-        std::cerr << "consultaixo: la consulta no terminó (vea el mensaje anterior)\n";
-        return kFalla;
-    }
+    if (!completa || Cli().cajas != cajas) return kFalla;
     return kExito;
 }
 
@@ -416,11 +416,14 @@ int ComandoConsultar(const std::vector<std::string>& args) {
     const Opciones o(args, conValor, {"--csv"});
     Consulta c;
     const int r = Consultar(c, o);
-    if (r == kFalla) return r;  // the reason is on standard error; no half list
+    // A run that stopped still prints the rows it read (without a totals row, which it never
+    // added), then its error line.
     const auto& t = consulta::TitulosColumnas();
     const cli::FilaTexto titulos(t.begin(), t.end());
     if (o.Hay("--csv")) cli::EscribirCsv(std::cout, titulos, Filas(c.f));
     else cli::EscribirTabla(std::cout, titulos, Filas(c.f), {4, 5, 6, 7, 15});
+    std::cout.flush();
+    if (r == kFalla) std::cerr << "consultaixo: la consulta no terminó (vea el mensaje anterior)\n";
     return r;
 }
 
@@ -428,6 +431,7 @@ int ComandoGrabar(const std::vector<std::string>& args) {
     const Opciones o(args, kOpcionesRango);
     Consulta c;
     const int r = Consultar(c, o);
+    if (r == kFalla) std::cerr << "consultaixo: la consulta no terminó (vea el mensaje anterior)\n";
     if (r != kExito) return r;
     FrmConsultaIxo& f = c.f;
     // "Agregar todas a base" itself: Ctrl-C reaches it through the stop hook between vouchers.

@@ -197,6 +197,14 @@ Falla LeerFalla(const std::string& texto) {
     Falla f;
     std::string destino = texto.substr(0, dos);
     f.tipo = texto.substr(dos + 1);
+    // "tipo*N": only the next N requests.
+    if (const auto x = f.tipo.rfind('*'); x != std::string::npos) {
+        const std::string n = f.tipo.substr(x + 1);
+        if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos || n.size() > 6)
+            throw std::invalid_argument("--falla: \"*N\" espera un número de pedidos, no \"" + n + "\"");
+        f.veces = std::stoi(n);
+        f.tipo.erase(x);
+    }
     if (auto b = destino.find('/'); b != std::string::npos) {
         f.operacion = destino.substr(b + 1);
         destino.erase(b);
@@ -204,10 +212,11 @@ Falla LeerFalla(const std::string& texto) {
     f.servicio = Minusculas(destino);
     if (f.servicio != "wsaa" && f.servicio != "wsfe" && f.servicio != "wscdc")
         throw std::invalid_argument("servicio desconocido en --falla: \"" + destino + "\" (wsaa, wsfe, wscdc)");
-    static const std::set<std::string> generales = {"http500", "soapfault", "malformed", "drop"};
+    static const std::set<std::string> generales = {"http500", "soapfault", "malformed", "drop", "enorme", "http503", "token600"};
     if (!generales.count(f.tipo) && !(f.servicio == "wsaa" && f.tipo.find('.') != std::string::npos))
         throw std::invalid_argument("tipo de falla desconocido: \"" + f.tipo +
-                                    "\" (http500, soapfault, malformed, drop; para wsaa también un código de AFIP)");
+                                    "\" (http500, http503, soapfault, malformed, drop, enorme, token600; para wsaa también un código de "
+                                    "AFIP)");
     return f;
 }
 
@@ -324,6 +333,22 @@ struct Simulador::Impl {
             res.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html");
             return;
         }
+        if (falla == "http503") {
+            res.status = 503;
+            res.set_content("<html><body><h1>503 Service Unavailable</h1></body></html>", "text/html");
+            return;
+        }
+        if (falla == "enorme") {
+            // A well-formed answer far beyond any real one (9 MiB), sent in pieces as it is made.
+            constexpr std::size_t kTamano = 9u * 1024u * 1024u;
+            const std::string relleno(64 * 1024, ' ');
+            res.set_content_provider(
+                kTamano, "text/xml; charset=utf-8", [relleno](std::size_t desde, std::size_t largo, httplib::DataSink& sink) {
+                    (void)desde;
+                    return sink.write(relleno.data(), std::min(largo, relleno.size()));
+                });
+            return;
+        }
         if (falla == "drop") {
             // Headers promise a body that never comes: the connection is cut mid-answer.
             res.set_content_provider(
@@ -340,7 +365,7 @@ struct Simulador::Impl {
                                      : "Server was unable to process request. ---> Error interno simulado");
             return;
         }
-        if (!falla.empty()) {  // a WSAA fault by its code
+        if (!falla.empty() && falla != "token600") {  // a WSAA fault by its code
             Fault(res, servicio, falla, TextoFaultWsaa(falla));
             return;
         }
@@ -378,7 +403,8 @@ struct Simulador::Impl {
                                        "Result><AppServer>OK</AppServer><DbServer>OK</DbServer><AuthServer>OK"
                                        "</AuthServer></" + operacion + "Result></" + operacion + "Response>"));
         }
-        if (operacion == "FECompConsultar" || operacion == "FECompUltimoAutorizado") return Wsfe(op, operacion, res);
+        if (operacion == "FECompConsultar" || operacion == "FECompUltimoAutorizado")
+            return Wsfe(op, operacion, res, falla == "token600");
         if (operacion == "ComprobanteConstatar") return Constatar(op, res);
         Fault(res, servicio, "Client", "Operación no simulada: " + operacion);
     }
@@ -450,10 +476,13 @@ struct Simulador::Impl {
                "</Events>";
     }
 
-    void Wsfe(pugi::xml_node op, const std::string& operacion, httplib::Response& res) {
+    void Wsfe(pugi::xml_node op, const std::string& operacion, httplib::Response& res, bool rechazarTicket) {
         std::string cuit;
         std::string resultado;
         std::string errores = ValidarAuth(Hijo(op, "Auth"), "wsfe", cuit);
+        if (rechazarTicket)
+            errores = "<Err><Code>600</Code><Msg>ValidacionDeToken: No aparecio CUIT en lista de relaciones: " + cuit +
+                      "</Msg></Err>";
         if (operacion == "FECompUltimoAutorizado") {
             std::int64_t pto = 0, tipo = 0;
             if (errores.empty() && (!Entero(Valor(op, "PtoVta"), pto) || !Entero(Valor(op, "CbteTipo"), tipo)))

@@ -19,8 +19,10 @@
 
 namespace ixo::simulador {
 
-// An injected fault. tipo: "http500", "soapfault", "malformed" (truncated XML), "drop" (the
-// connection is cut after the headers); for "wsaa" also any WSAA fault code
+// An injected fault. tipo: "http500", "http503", "soapfault", "malformed" (truncated XML), "drop"
+// (the connection is cut after the headers), "enorme" (a 9 MiB answer), "token600" (WSFEv1 rejects
+// the ticket with error 600 whatever it is); for "wsaa" also any WSAA
+// fault code
 // ("coe.notAuthorized", "xml.generationTime.invalid", "cms.cert.untrusted" ...).
 struct Falla {
     std::string servicio;   // "wsaa", "wsfe", "wscdc"
@@ -28,7 +30,8 @@ struct Falla {
     std::string tipo;
     int veces = -1;         // how many requests it hits; -1 = all
 };
-// Parses "servicio[/operacion]:tipo" (the command line's --falla). Throws std::invalid_argument.
+// Parses "servicio[/operacion]:tipo[*N]" (the command line's --falla; "*N": only the next N
+// requests). Throws std::invalid_argument.
 Falla LeerFalla(const std::string& texto);
 
 struct Configuracion {

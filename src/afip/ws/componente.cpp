@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <map>
 
+#include <thread>
+
+#include "afip/ws/llamadas.h"
 #include "afip/ws/transporte.h"
 #include "afip/ws/xml.h"
 #include "common/errores.h"
@@ -43,6 +46,15 @@ std::string MensajeNoXml(const std::string& error) {
 
 const char* kNoSoap =
     "La respuesta del servicio de AFIP no es un mensaje SOAP. Verifique la dirección configurada del servicio";
+
+// A failure the server may not repeat: network trouble, an HTTP 5xx, a SOAP Server fault.
+bool Transitoria(const ResultadoHttp& r) {
+    if (FallaTransitoria(r)) return true;
+    if (!r.respondio || r.estado < 500) return false;
+    xml::RespuestaSoap s = xml::AnalizarSoap(r.cuerpo);
+    return !s.esFault || texto::IgualesSinMayusculas(s.faultcode, "Server") ||
+           texto::IgualesSinMayusculas(s.faultcode, "Receiver");
+}
 
 }  // namespace
 
@@ -183,7 +195,7 @@ xml::RespuestaSoap Componente::Llamar(const std::string& operacion, const std::s
         return vacia;
     }
     xmlRequest_ = Sobre(prefijo, ns, cuerpo);
-    ResultadoHttp r = http_->Post(url_, soapAction, xmlRequest_);
+    ResultadoHttp r = Enviar(operacion, soapAction);
     return Respuesta(operacion, ns, r, reportarFault);
 }
 
@@ -263,6 +275,21 @@ xml::RespuestaSoap Componente::Respuesta(const std::string& operacion, const std
         return vacia;
     }
     return s;
+}
+
+ResultadoHttp Componente::Enviar(const std::string& operacion, const std::string& soapAction) {
+    const PoliticaReintentos politica = PoliticaReintentosVigente();
+    const bool reintentable = OperacionSoloLectura(operacion);
+    for (int intento = 0;; ++intento) {
+        ResultadoHttp r = http_->Post(url_, soapAction, xmlRequest_);
+        RegistrarLlamada(operacion, cuitLlamada_, claveLlamada_, xmlRequest_,
+                         r.respondio ? r.cuerpo : "<!-- sin respuesta: " + r.mensaje + " -->");
+        if (!reintentable || intento >= politica.maximo || !Transitoria(r)) return r;
+        Anotar(operacion + ": falla transitoria (" + (r.respondio ? "HTTP " + std::to_string(r.estado) : r.detalle) +
+               "), reintento " + std::to_string(intento + 1) + " de " + std::to_string(politica.maximo));
+        AvisarReintento(intento + 1, politica.maximo);
+        std::this_thread::sleep_for(politica.primeraEspera * (1 << intento));
+    }
 }
 
 bool Componente::RevisarErrores(const pugi::xml_node& resultado, const std::string& queSeHacia, bool lanzar) {

@@ -2,6 +2,9 @@
 // Common ground of our AFIP web-service components "WSAA", "WSFEv1" and "WSCDC": failure
 // reporting, diagnostics, the connection settings and the analysis of XML answers.
 //
+// Read-only operations are tried again after a transient failure, and every exchange can be
+// logged (llamadas.h).
+//
 // Failures. Every operation starts by clearing Excepcion and Traceback. A failure (bad input,
 // no connection, time-out, TLS, HTTP error, malformed answer, SOAP fault, AFIP's Errors/Err)
 // leaves a text a person can act on in Excepcion (AFIP's code and message included when AFIP
@@ -148,6 +151,11 @@ protected:
                       const std::string& cuerpo);
     xml::RespuestaSoap RecibirLlamada(int id, const std::string& operacion, const std::string& ns,
                                       bool reportarFault = true);
+    // Names the CUIT and the voucher of the next call in the call log (llamadas.h).
+    void EtiquetarLlamada(std::string cuit, std::string clave = {}) {
+        cuitLlamada_ = std::move(cuit);
+        claveLlamada_ = std::move(clave);
+    }
     // Operator's text for a SOAP fault of this service.
     virtual std::string MensajeFault(const std::string& codigo, const std::string& texto) const;
 
@@ -164,9 +172,13 @@ protected:
     void AnotarEventos(const pugi::xml_node& resultado);
 
 private:
+    // One exchange, tried again after a transient failure when the operation only reads.
+    ResultadoHttp Enviar(const std::string& operacion, const std::string& soapAction);
+
     std::string nombre_;
     std::string excepcion_, traceback_, xmlRequest_, xmlResponse_, debugLog_;
     std::string falloSinRespuesta_;  // why the last call got no answer (time-out, TLS...)
+    std::string cuitLlamada_, claveLlamada_;  // for the call log
     bool lanzar_ = false;
     std::string url_;
     std::unique_ptr<ClienteHttps> http_;

@@ -95,6 +95,21 @@ std::string Anfitrion(const std::string& url) {
 
 }  // namespace
 
+bool FallaTransitoria(const ResultadoHttp& r) {
+    if (r.respondio || r.excedido) return false;
+    switch (r.codigoCurl) {
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void PermitirSeguridadTlsReducida(bool permitir) { gSeguridadReducida = permitir ? 1 : 0; }
 
 bool SeguridadTlsReducida() {
@@ -132,10 +147,22 @@ struct ClienteHttps::Impl {
         return CURLE_OK;
     }
 
+    // The answer as it arrives; past the cap the transfer stops (libcurl then reports a write
+    // error), so a runaway answer costs at most the cap in memory.
+    struct Destino {
+        std::string* cuerpo;
+        bool excedido = false;
+    };
     static size_t Escribir(char* datos, size_t tam, size_t n, void* destino) {
-        static_cast<std::string*>(destino)->append(datos, tam * n);
+        auto* d = static_cast<Destino*>(destino);
+        if (d->cuerpo->size() + tam * n > kMaximoRespuesta) {
+            d->excedido = true;
+            return 0;
+        }
+        d->cuerpo->append(datos, tam * n);
         return tam * n;
     }
+    Destino destino{&recibido};  // where the answer under way goes
 };
 
 ClienteHttps::ClienteHttps() : p_(std::make_unique<Impl>()) {
@@ -221,7 +248,8 @@ void* ClienteHttps::Comenzar(const std::string& url, const std::string& soapActi
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, p_->enviado.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p_->enviado.size()));
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &p_->recibido);
+    p_->destino = Impl::Destino{&p_->recibido};
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &p_->destino);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, p_->tiempoEspera);
     curl_easy_setopt(c, CURLOPT_PROXY, p_->proxy.empty() ? nullptr : p_->proxy.c_str());
     p_->errbuf[0] = '\0';
@@ -233,6 +261,8 @@ ResultadoHttp ClienteHttps::Concluir(int codigoCurl) {
     CURL* c = p_->curl;
     const CURLcode cc = static_cast<CURLcode>(codigoCurl);
     const std::string url = std::move(p_->url);
+    const bool excedido = p_->destino.excedido;
+    p_->destino.excedido = false;
     r.cuerpo = std::move(p_->recibido);
     p_->recibido.clear();
     curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 0L);
@@ -252,6 +282,16 @@ ResultadoHttp ClienteHttps::Concluir(int codigoCurl) {
         return r;
     }
     const std::string host = Anfitrion(url);
+    if (excedido) {
+        r.cuerpo.clear();
+        r.cuerpo.shrink_to_fit();
+        r.excedido = true;
+        r.mensaje = "La respuesta del servicio de AFIP (" + host + ") supera el máximo admitido de " +
+                    std::to_string(kMaximoRespuesta / (1024 * 1024)) +
+                    " MiB y se interrumpió su recepción. Verifique la dirección configurada del servicio; si se "
+                    "repite, informe este mensaje a soporte";
+        return r;
+    }
     const std::string anclas = p_->archivoCA.empty() ? std::string("el almacén de certificados del sistema")
                                                      : "el archivo \"" + p_->archivoCA + "\"";
     switch (cc) {

@@ -5,12 +5,16 @@
 // system's store) for the whole process and handed to every new TLS connection, so neither a
 // reconnection nor a new component object reloads a certificate bundle. LoteHttps keeps several
 // requests in flight at once over libcurl's multi interface, on the same thread.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ixo::afip::ws {
+
+// The largest answer taken from a server: AFIP's biggest answers are a few hundred kilobytes.
+inline constexpr std::size_t kMaximoRespuesta = 8u * 1024u * 1024u;
 
 struct ResultadoHttp {
     bool respondio = false;    // an HTTP answer came back (any status)
@@ -19,7 +23,12 @@ struct ResultadoHttp {
     int codigoCurl = 0;
     std::string mensaje;       // operator's text when !respondio
     std::string detalle;       // libcurl's own text, for the traceback
+    bool excedido = false;     // the answer passed kMaximoRespuesta and was cut off
 };
+
+// Whether a failed exchange is worth trying again: the server or the network failed, not the
+// request (time-outs, dropped or refused connections). HTTP answers are judged by the caller.
+bool FallaTransitoria(const ResultadoHttp& r);
 
 class ClienteHttps {
 public:

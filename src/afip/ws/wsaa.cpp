@@ -161,6 +161,15 @@ void OlvidarTicketsRecordados() {
     Recordados().clear();
 }
 
+void OlvidarTicketRecordado(const std::string& token) {
+    std::lock_guard lock(gMutexRecordados);
+    auto& m = Recordados();
+    for (auto it = m.begin(); it != m.end();) {
+        if (!token.empty() && it->second.documento.find(token) != std::string::npos) it = m.erase(it);
+        else ++it;
+    }
+}
+
 WSAA::WSAA() : Componente("WSAA") {}
 
 std::string WSAA::CreateTRA(const std::string& servicio, std::int32_t ttl) {
@@ -297,6 +306,7 @@ std::string WSAA::LoginCMS(const std::string& cms) {
     }
     const DatosPedido datos = LeerPedidoFirmado(pedido);
     servicioPedido_ = datos.servicio;
+    EtiquetarLlamada({}, datos.servicio);
     xml::RespuestaSoap r = Llamar("loginCms", "", "wsaa", kNsWsaa,
                                   "<wsaa:loginCms><wsaa:in0>" + xml::Escapar(pedido) + "</wsaa:in0></wsaa:loginCms>",
                                   /*reportarFault=*/false);

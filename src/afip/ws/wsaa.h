@@ -45,6 +45,8 @@ public:
     bool AnalizarXml(const std::string& xml) override;
     // True when there is no analysed ticket, or its expirationTime has passed.
     bool Expirado() const;
+    // Expiration of the analysed ticket, UTC seconds; 0 when there is none.
+    std::int64_t Vence() const { return vence_; }
 
     const std::string& token() const { return token_; }
     const std::string& sign() const { return sign_; }
@@ -62,5 +64,7 @@ private:
 
 // Forgets the tickets remembered by this process (tests; a change of certificate).
 void OlvidarTicketsRecordados();
+// Forgets the remembered ticket with this token (AFIP rejected it).
+void OlvidarTicketRecordado(const std::string& token);
 
 }  // namespace ixo::afip::ws

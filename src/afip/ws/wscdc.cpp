@@ -40,6 +40,7 @@ bool WSCDC::Dummy() {
     app_.clear();
     db_.clear();
     auth_.clear();
+    EtiquetarLlamada(Cuit());
     xml::RespuestaSoap r = Llamar("ComprobanteDummy", std::string(kNsWscdc) + "ComprobanteDummy", "cdc", kNsWscdc,
                                   "<cdc:ComprobanteDummy/>");
     if (!r.contenido) return false;
@@ -84,6 +85,8 @@ bool WSCDC::ConstatarComprobante(const std::string& modo, const std::string& cui
         "</cdc:CodAutorizacion><cdc:DocTipoReceptor>" + xml::Escapar(texto::Recortar(docTipoReceptor)) +
         "</cdc:DocTipoReceptor><cdc:DocNroReceptor>" + xml::Escapar(texto::Recortar(docNroReceptor)) +
         "</cdc:DocNroReceptor></cdc:CmpReq></cdc:ComprobanteConstatar>";
+    EtiquetarLlamada(Cuit(), cuitEmisor + "-" + std::to_string(tipoCbte) + "-" + std::to_string(puntoVenta) + "-" +
+                                 std::to_string(numero));
     xml::RespuestaSoap r = Llamar("ComprobanteConstatar", std::string(kNsWscdc) + "ComprobanteConstatar", "cdc",
                                   kNsWscdc, cuerpo);
     if (!r.contenido) return false;

@@ -37,6 +37,7 @@ bool WSFEv1::Dummy() {
     app_.clear();
     db_.clear();
     auth_.clear();
+    EtiquetarLlamada(texto::Recortar(cuit_));
     xml::RespuestaSoap r = Llamar("FEDummy", std::string(kNsWsfe) + "FEDummy", "fe", kNsWsfe, "<fe:FEDummy/>");
     if (!r.contenido) return false;
     pugi::xml_node res = xml::Hijo(r.contenido, "FEDummyResult");
@@ -60,6 +61,8 @@ bool WSFEv1::CompConsultar(std::int32_t tipoCbte, std::int32_t puntoVenta, std::
     OlvidarAnalisis();
     const std::string auth = Auth();
     if (auth.empty()) return false;
+    EtiquetarLlamada(texto::Recortar(cuit_), std::to_string(tipoCbte) + "-" + std::to_string(puntoVenta) + "-" +
+                                                 std::to_string(numero));
     xml::RespuestaSoap r = Llamar("FECompConsultar", std::string(kNsWsfe) + "FECompConsultar", "fe", kNsWsfe,
                                   CuerpoCompConsultar(auth, tipoCbte, puntoVenta, numero));
     return ResultadoCompConsultar(r, tipoCbte, puntoVenta, numero);
@@ -100,6 +103,7 @@ std::int64_t WSFEv1::CompUltimoAutorizado(std::int32_t tipoCbte, std::int32_t pu
     OlvidarAnalisis();
     const std::string auth = Auth();
     if (auth.empty()) return -1;
+    EtiquetarLlamada(texto::Recortar(cuit_), std::to_string(tipoCbte) + "-" + std::to_string(puntoVenta));
     xml::RespuestaSoap r = Llamar("FECompUltimoAutorizado", std::string(kNsWsfe) + "FECompUltimoAutorizado", "fe",
                                   kNsWsfe,
                                   "<fe:FECompUltimoAutorizado>" + auth + "<fe:PtoVta>" + std::to_string(puntoVenta) +

@@ -72,6 +72,7 @@ public:
     virtual void ListaVaciada() {}
     virtual void FilaAgregada(std::size_t) {}
     virtual void DetalleCambiado() {}      // detail labels or CmdAgregar
+    virtual void CajaCambiada(int) {}      // the handler rewrote txtFields(index)
     virtual void PanelCambiado() {}        // verification panel, its answer or visibility
 };
 
@@ -84,6 +85,9 @@ public:
     Combo cbotc, cboTc1, cmbTiposCpteConsulta, cmbTipoDocReceptor;
     std::array<CajaCampo, 15> txtFields;
     bool chkIncluir1 = false;
+    // "Hasta el último autorizado" of range 1 and range 2: the query first fills the range's
+    // last-number box with the last number AFIP authorised for its type and point of sale.
+    std::array<bool, 2> chkHastaUltimo{};
     std::string lblproceso = "CARGANDO";
     std::vector<FilaLista> lvDatos;
     // Detail frame "Datos".
@@ -151,6 +155,12 @@ private:
     };
     // One range of the query within the run; false when the run must stop.
     bool ConsultarRango(int fila, CorridaAfip& corrida);
+    // "Hasta el último autorizado": writes AFIP's last number into the last-number box; false
+    // when the run must stop (the failure already shown).
+    bool LlenarHastaUltimo(int fila, const Rango& r);
+    // A voucher AFIP does not hold: tells the operator and returns the answer (Reintentar,
+    // Ignorar = the next voucher, Anular).
+    int AvisarComprobanteAusente(const Rango& r, std::int32_t numero);
     ResultadoGrabacion Grabar();
     void Proceso(const std::string& t);
     void SincronizarPanel();

@@ -15,6 +15,17 @@ namespace ixo::consulta {
 using namespace interno;
 using texto::Recortar;
 
+namespace {
+
+// "FC A 0007-00000101"; without a number (negative), "de FC A en el punto de venta 0007".
+template <class R>
+std::string ClaveComprobante(const R& r, std::int32_t numero) {
+    if (numero < 0) return "de " + r.tc + " " + r.letra + " en el punto de venta " + Ceros(r.sucursal, 4);
+    return r.tc + " " + r.letra + " " + Ceros(r.sucursal, 4) + "-" + Ceros(numero, 8);
+}
+
+}  // namespace
+
 void FrmConsultaIxo::Command1_Click() {
     Proceso("...");
     lvDatos.clear();
@@ -22,6 +33,11 @@ void FrmConsultaIxo::Command1_Click() {
     sTotal_ = sNeto_ = sIva_ = sTributos_ = sExento_ = Moneda{};
     detener_ = false;
     detenido_ = false;
+    // AFIP's transient failures are tried again by the service: the progress says so meanwhile.
+    Afip().AvisoReintento([this](const std::string& t) { Proceso(t); });
+    struct SinAviso {
+        ~SinAviso() { Afip().AvisoReintento({}); }
+    } sinAviso;
 
     // One run for both ranges: the ticket, the connection and the service check once; its
     // answers still in flight are dropped when the query ends, however it ends.
@@ -61,6 +77,8 @@ bool FrmConsultaIxo::ConsultarRango(int fila, CorridaAfip& corrida) {
     t.Paso([&] { r.letra = cLetra.Caja.Texto; });
     t.Paso([&] { r.tipoAfip = static_cast<std::int16_t>(afip::CpteAfip(r.tc, r.letra)); });
     t.Paso([&] { r.desde = Redondear<std::int32_t>(NumeroEstricto(cDesde.Caja.Texto)); });
+    if (t.Salio()) return false;
+    if (chkHastaUltimo[primera ? 0 : 1] && !LlenarHastaUltimo(fila, r)) return false;
     t.Paso([&] { r.hasta = Importe(cHasta.Caja.Texto).ComoDouble(); });
     if (t.Salio()) return false;
     if (r.hasta > 0) {
@@ -84,27 +102,65 @@ bool FrmConsultaIxo::ConsultarRango(int fila, CorridaAfip& corrida) {
             return false;
         }
         Proceso("CARGANDO " + std::to_string(i) + " DE " + std::to_string(cantidad));
-        bool hayError = false;
-        std::string mensaje;
         std::optional<CpteConsultado> cpte;
-        // The numbers still to come in the range may already be asked for; a stop or a failure
-        // drops their answers with the run.
-        t.Paso([&] { cpte = corrida.Consultar(r.tipoAfip, r.sucursal, actual, cantidad - i, hayError, mensaje); });
-        if (t.Salio()) return false;
-        if (hayError) {
-            dialogos().MsgBox(mensaje, vbInformation, "Aviso");
-            return false;
+        for (;;) {
+            bool hayError = false;
+            std::string mensaje;
+            // The numbers still to come in the range may already be asked for; a stop or a
+            // failure drops their answers with the run.
+            t.Paso([&] { cpte = corrida.Consultar(r.tipoAfip, r.sucursal, actual, cantidad - i, hayError, mensaje); });
+            if (t.Salio()) return false;
+            if (hayError) {
+                dialogos().MsgBox(mensaje, vbInformation, "Aviso");
+                return false;
+            }
+            if (cpte) break;
+            // The operator already chose to leave in the query's own error report.
+            if (!corrida.ComprobanteAusente()) return false;
+            const int respuesta = AvisarComprobanteAusente(r, actual);
+            if (respuesta == vbRetry) continue;
+            if (respuesta != vbIgnore) return false;
+            break;  // Ignorar: on with the next voucher
         }
-        t.Paso([&] {
-            if (!cpte) throw ErrorEjecucion(91, "Variable de objeto o bloque With no establecido");
-            AgregarFila(*cpte, r.tc, r.sucursal, actual, r.letra);
-        });
-        if (t.Salio()) return false;
+        if (cpte) {
+            t.Paso([&] { AgregarFila(*cpte, r.tc, r.sucursal, actual, r.letra); });
+            if (t.Salio()) return false;
+        }
         // The next number follows the first-number box as it reads now.
         t.Paso([&] { actual = Redondear<std::int32_t>(Importe(cDesde.Caja.Texto).ComoDouble() + i); });
         if (t.Salio()) return false;
     }
     return true;
+}
+
+bool FrmConsultaIxo::LlenarHastaUltimo(int fila, const Rango& r) {
+    const int indice = fila == 1 ? 3 : 4;
+    bool hayError = false;
+    std::string mensaje;
+    std::optional<std::int64_t> ultimo;
+    Proceso("CONSULTANDO EL ÚLTIMO AUTORIZADO");
+    ultimo = Afip().UltimoAutorizado(r.tipoAfip, r.sucursal, hayError, mensaje);
+    if (hayError) {
+        dialogos().MsgBox(mensaje, vbInformation, "Aviso");
+        return false;
+    }
+    if (!ultimo) return false;
+    // Shown in the box before the query runs, so the operator sees where it will stop.
+    txtFields[static_cast<std::size_t>(indice)].Caja.Texto = std::to_string(*ultimo);
+    if (vista_) vista_->CajaCambiada(indice);
+    if (*ultimo == 0) {
+        dialogos().MsgBox("AFIP no tiene comprobantes autorizados " + ClaveComprobante(r, -1) + ".", vbInformation,
+                          "Aviso");
+        return false;
+    }
+    return true;
+}
+
+int FrmConsultaIxo::AvisarComprobanteAusente(const Rango& r, std::int32_t numero) {
+    return dialogos().MsgBox("AFIP no tiene el comprobante " + ClaveComprobante(r, numero) +
+                                 ".\n\nReintentar lo consulta de nuevo, Ignorar sigue con el comprobante siguiente "
+                                 "y Anular termina la consulta (las filas leídas quedan en la lista).",
+                             vbAbortRetryIgnore + vbExclamation, "Aviso");
 }
 
 void FrmConsultaIxo::AgregarFila(const CpteConsultado& cpte, const std::string& tc, std::int32_t sucursal,

@@ -13,6 +13,7 @@ public:
         std::string unidad;
         return s_.ConsultarComprobanteElectronico(TipoCpte, PtoVta, Numero, unidad, HayError, MensajeError);
     }
+    bool ComprobanteAusente() const override { return s_.ComprobanteAusente(); }
 
 private:
     ServicioAfip& s_;

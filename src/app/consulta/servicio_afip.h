@@ -4,6 +4,7 @@
 // the tests can put the module procedures, or a stand-in, behind it.
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     virtual std::optional<CpteConsultado> Consultar(std::int16_t TipoCpte, std::int32_t PtoVta, std::int32_t Numero,
                                                     std::int32_t Siguientes, bool& HayError,
                                                     std::string& MensajeError) = 0;
+    // True when the last Consultar that returned nothing with the flag untouched did so because
+    // AFIP does not hold the voucher; false when the operator left after a run-time error report.
+    virtual bool ComprobanteAusente() const { return true; }
 };
 
 class ServicioAfip {
@@ -56,6 +60,22 @@ public:
     // A run for the range query, business unit "". By default each voucher goes through
     // ConsultarComprobanteElectronico, one at a time.
     virtual std::unique_ptr<CorridaAfip> AbrirCorrida();
+    // True when the last ConsultarComprobanteElectronico that returned nothing with the flag
+    // untouched did so because AFIP does not hold the voucher; false when the operator left after
+    // a run-time error report (then nothing more is to be said).
+    virtual bool ComprobanteAusente() const { return true; }
+    // The last number AFIP authorised for the type and point of sale; nothing with HayError and
+    // a message on a failure; nothing with the flag untouched when the operator left.
+    virtual std::optional<std::int64_t> UltimoAutorizado(std::int16_t TipoCpte, std::int32_t PtoVta, bool& HayError,
+                                                         std::string& MensajeError) {
+        (void)TipoCpte, (void)PtoVta;
+        HayError = true;
+        MensajeError = "Este servicio no informa el último comprobante autorizado.";
+        return std::nullopt;
+    }
+    // Told, during a call, that a transient failure of AFIP is being tried again (the progress
+    // text, e.g. "Reintentando (2 de 3)…"); an empty function stops the notices.
+    virtual void AvisoReintento(std::function<void(const std::string&)> aviso) { (void)aviso; }
     // True when AFIP accepts the voucher without observations; otherwise Mensaje says why.
     virtual bool ConstatarComprobanteElectronico(std::string& CuitEmisor, std::int32_t PtoVta, std::string& TC,
                                                  std::int32_t Numero, std::string& Letra, std::string& Fecha,

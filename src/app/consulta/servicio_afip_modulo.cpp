@@ -2,8 +2,11 @@
 #include "app/consulta/servicio_afip.h"
 
 #if IXO_MODULO_AFIP
+#include "afip/componentes.h"
 #include "afip/consulta.h"
 #include "afip/constatacion.h"
+#include "afip/ultimo_autorizado.h"
+#include "afip/ws/llamadas.h"
 #endif
 
 namespace ixo::consulta {
@@ -46,12 +49,19 @@ public:
                                             std::int32_t Siguientes, bool& HayError,
                                             std::string& MensajeError) override {
         auto r = c_.Consultar(TipoCpte, PtoVta, Numero, Siguientes, HayError, MensajeError);
-        if (!r) return std::nullopt;
+        if (!r) {
+            // AFIP's "no data" (602) leaves its code in the component's traceback and no failure.
+            auto fe = afip::ObtenerWSFEv1();
+            ausente_ = fe && fe->Excepcion().empty() && fe->Traceback().find("602") != std::string::npos;
+            return std::nullopt;
+        }
         return Copiar(*r);
     }
+    bool ComprobanteAusente() const override { return ausente_; }
 
 private:
     afip::CorridaConsulta c_;
+    bool ausente_ = true;
 };
 #endif
 
@@ -65,7 +75,12 @@ public:
                                                                   bool& HayError, std::string& MensajeError) override {
 #if IXO_MODULO_AFIP
         auto r = afip::ConsultarComprobanteElectronico(TipoCpte, PtoVta, Numero, UnidadNegocio, HayError, MensajeError);
-        if (!r) return std::nullopt;
+        if (!r) {
+            // AFIP's "no data" (602) leaves its code in the component's traceback and no failure.
+            auto fe = afip::ObtenerWSFEv1();
+            ausente_ = fe && fe->Excepcion().empty() && fe->Traceback().find("602") != std::string::npos;
+            return std::nullopt;
+        }
         return Copiar(*r);
 #else
         (void)TipoCpte, (void)PtoVta, (void)Numero, (void)UnidadNegocio;
@@ -74,6 +89,21 @@ public:
         return std::nullopt;
 #endif
     }
+    bool ComprobanteAusente() const override { return ausente_; }
+#if IXO_MODULO_AFIP
+    std::optional<std::int64_t> UltimoAutorizado(std::int16_t TipoCpte, std::int32_t PtoVta, bool& HayError,
+                                                 std::string& MensajeError) override {
+        return afip::UltimoComprobanteAutorizado(TipoCpte, PtoVta, "", HayError, MensajeError);
+    }
+    void AvisoReintento(std::function<void(const std::string&)> aviso) override {
+        if (!aviso) {
+            afip::ws::FijarAvisoReintento({});
+            return;
+        }
+        afip::ws::FijarAvisoReintento(
+            [aviso](int intento, int maximo) { aviso(afip::ws::TextoReintento(intento, maximo)); });
+    }
+#endif
     bool ConstatarComprobanteElectronico(std::string& CuitEmisor, std::int32_t PtoVta, std::string& TC,
                                          std::int32_t Numero, std::string& Letra, std::string& Fecha,
                                          std::string& Importe, std::string& Cae, std::string& TipoDocReceptor,
@@ -89,6 +119,9 @@ public:
         return false;
 #endif
     }
+
+private:
+    bool ausente_ = true;
 };
 
 }  // namespace

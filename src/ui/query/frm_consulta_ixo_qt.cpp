@@ -191,7 +191,18 @@ void FrmConsultaIxo::Construir() {
         g->addWidget(txtFields_[static_cast<std::size_t>(f.desde)], r, 4);
         g->addWidget(txtFields_[static_cast<std::size_t>(f.letra)], r, 5);
         g->addWidget(etiqueta(f.lHasta, capHasta, rango), r, 6);
-        g->addWidget(txtFields_[static_cast<std::size_t>(f.hasta)], r, 7);
+        // The last number, or the last one AFIP authorised (filled in when the query starts).
+        auto* hasta = new QWidget(rango);
+        auto* h = new QHBoxLayout(hasta);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(txtFields_[static_cast<std::size_t>(f.hasta)], 1);
+        QCheckBox*& ultimo = chkHastaUltimo_[static_cast<std::size_t>(r - 1)];
+        ultimo = new QCheckBox(QStringLiteral("Hasta el último autorizado"), hasta);
+        ultimo->setObjectName(QStringLiteral("chkHastaUltimo%1").arg(r));
+        ultimo->setToolTip(QStringLiteral("Antes de consultar, completa el número hasta con el último comprobante que "
+                                          "AFIP autorizó para ese tipo y punto de venta"));
+        h->addWidget(ultimo);
+        g->addWidget(hasta, r, 7);
         for (int i : {f.suc, f.letra}) txtFields_[static_cast<std::size_t>(i)]->setMaximumWidth(60);
         ++r;
     }
@@ -399,6 +410,7 @@ void FrmConsultaIxo::HaciaLogica() {
     logica_.cmbTiposCpteConsulta.ListIndex = cmbTiposCpteConsulta_->currentIndex();
     logica_.cmbTipoDocReceptor.ListIndex = cmbTipoDocReceptor_->currentIndex();
     logica_.chkIncluir1 = chkIncluir1_->isChecked();
+    for (std::size_t i = 0; i < chkHastaUltimo_.size(); ++i) logica_.chkHastaUltimo[i] = chkHastaUltimo_[i]->isChecked();
 }
 
 void FrmConsultaIxo::DesdeLogica() {
@@ -418,6 +430,7 @@ void FrmConsultaIxo::DesdeLogica() {
     combo(cmbTiposCpteConsulta_, logica_.cmbTiposCpteConsulta);
     combo(cmbTipoDocReceptor_, logica_.cmbTipoDocReceptor);
     chkIncluir1_->setChecked(logica_.chkIncluir1);
+    for (std::size_t i = 0; i < chkHastaUltimo_.size(); ++i) chkHastaUltimo_[i]->setChecked(logica_.chkHastaUltimo[i]);
     ProcesoCambiado();
     DetalleCambiado();
     PanelCambiado();
@@ -544,6 +557,12 @@ void FrmConsultaIxo::ProcesoCambiado() {
 }
 
 void FrmConsultaIxo::ListaVaciada() { lvDatos_->clear(); }
+
+void FrmConsultaIxo::CajaCambiada(int indice) {
+    CajaCampoQt* caja = txtFields_.at(static_cast<std::size_t>(indice));
+    caja->setText(Q(logica_.txtFields.at(static_cast<std::size_t>(indice)).Caja.Texto));
+    caja->repaint();
+}
 
 void FrmConsultaIxo::FilaAgregada(std::size_t n) {
     const auto& f = logica_.lvDatos.at(n);

@@ -85,6 +85,7 @@ private:
     void ListaVaciada() override;
     void FilaAgregada(std::size_t n) override;
     void DetalleCambiado() override;
+    void CajaCambiada(int indice) override;
     void PanelCambiado() override;
     // FocoVentana
     void MoverFoco(Movimiento m) override;
@@ -108,6 +109,7 @@ private:
     QComboBox *cbotc_ = nullptr, *cboTc1_ = nullptr, *cmbTiposCpteConsulta_ = nullptr, *cmbTipoDocReceptor_ = nullptr;
     std::array<CajaCampoQt*, 15> txtFields_{};
     QCheckBox* chkIncluir1_ = nullptr;
+    std::array<QCheckBox*, 2> chkHastaUltimo_{};  // "Hasta el último autorizado" of each range
     QPushButton *Command1_ = nullptr, *cmdDetener_ = nullptr, *cmdConstatar_ = nullptr, *CmdAgregar_ = nullptr,
                 *cmdTodas_ = nullptr, *cmdConstatarComprobante_ = nullptr, *cmdConstatarLote_ = nullptr,
                 *cmdConciliar_ = nullptr;

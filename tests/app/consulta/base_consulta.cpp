@@ -54,6 +54,14 @@ std::optional<consulta::CpteConsultado> AfipDePrueba::ConsultarComprobanteElectr
     return it->second;
 }
 
+std::optional<std::int64_t> AfipDePrueba::UltimoAutorizado(std::int16_t TipoCpte, std::int32_t PtoVta, bool&,
+                                                           std::string&) {
+    std::int64_t ultimo = 0;
+    for (const auto& [clave, c] : cptes)
+        if (std::get<0>(clave) == TipoCpte && std::get<1>(clave) == PtoVta) ultimo = std::max<std::int64_t>(ultimo, std::get<2>(clave));
+    return ultimo;
+}
+
 bool AfipDePrueba::ConstatarComprobanteElectronico(std::string& CuitEmisor, std::int32_t PtoVta, std::string& TC,
                                                    std::int32_t Numero, std::string& Letra, std::string& Fecha,
                                                    std::string& Importe, std::string& Cae,

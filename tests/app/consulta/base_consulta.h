@@ -46,6 +46,9 @@ public:
                                                                             std::int32_t Numero, std::string&,
                                                                             bool& HayError,
                                                                             std::string& MensajeError) override;
+    // The highest number held for the type and point of sale (0 when none).
+    std::optional<std::int64_t> UltimoAutorizado(std::int16_t TipoCpte, std::int32_t PtoVta, bool& HayError,
+                                                 std::string& MensajeError) override;
     bool ConstatarComprobanteElectronico(std::string& CuitEmisor, std::int32_t PtoVta, std::string& TC,
                                          std::int32_t Numero, std::string& Letra, std::string& Fecha,
                                          std::string& Importe, std::string& Cae, std::string& TipoDocReceptor,

@@ -156,14 +156,73 @@ TEST_F(Consulta, ErroresDeEjecucionVanAlOperador) {
         EXPECT_TRUE(afip->pedidos.empty()) << c.desde;
         EXPECT_EQ(dlg.Cajas().back().titulo, "Error en Command1_Click");
     }
-    // A voucher AFIP does not return, the operator goes on: the run goes to its end.
-    afip->Agregar(6, Cpte(7, 2, 6, "71000000000002", "5", "5", "0"));
-    Rango1(0, "7", "1", "B", "2");
-    dlg.Responder(vbIgnore, "Variable de objeto");
+}
+
+// A voucher AFIP does not hold is named, with the choices: Reintentar asks again, Ignorar goes on
+// with the next voucher, Anular ends the run keeping the rows read (no totals row).
+TEST_F(Consulta, UnComprobanteQueAfipNoTieneSeNombraConSusOpciones) {
+    afip->Agregar(6, Cpte(7, 1, 6, "71000000000001", "1", "1", "0"));
+    afip->Agregar(6, Cpte(7, 3, 6, "71000000000003", "3", "3", "0"));
+    int veces = 0;
+    afip->alConsultar = [&](int n) {  // AFIP holds number 2 when asked again
+        if (n == 2 && ++veces == 2) afip->Agregar(6, Cpte(7, 2, 6, "71000000000002", "2", "2", "0"));
+    };
+    Rango1(0, "7", "1", "B", "3");
+    dlg.Responder(vbRetry, "AFIP no tiene el comprobante FC B 0007-00000002");
     frm->Command1_Click();
-    ASSERT_EQ(frm->lvDatos.size(), 2u);
-    EXPECT_EQ(frm->lvDatos[0].Texto(), "000700000002B");
-    EXPECT_EQ(frm->lvDatos[1].SubItem(4), "5");
+    ASSERT_EQ(frm->lvDatos.size(), 4u);
+    EXPECT_EQ(frm->lvDatos[1].Texto(), "000700000002B");
+    EXPECT_TRUE(frm->lvDatos[3].Negrita);
+
+    afip->alConsultar = nullptr;
+    afip->cptes.erase({6, 7, 2});
+    dlg.Responder(vbIgnore, "AFIP no tiene el comprobante FC B 0007-00000002");
+    frm->Command1_Click();
+    ASSERT_EQ(frm->lvDatos.size(), 3u);
+    EXPECT_EQ(frm->lvDatos[1].Texto(), "000700000003B");
+    EXPECT_EQ(frm->lvDatos[2].SubItem(4), "4");
+
+    dlg.Responder(vbAbort, "AFIP no tiene el comprobante FC B 0007-00000002");
+    frm->Command1_Click();
+    ASSERT_EQ(frm->lvDatos.size(), 1u);
+    EXPECT_EQ(frm->lvDatos[0].Texto(), "000700000001B");
+    EXPECT_FALSE(frm->lvDatos[0].Negrita);
+    EXPECT_TRUE(dlg.GuionAgotado());
+}
+
+// "Hasta el último autorizado": the last-number box shows AFIP's last number before any voucher
+// is asked for, and the range runs up to it.
+TEST_F(Consulta, HastaElUltimoAutorizadoLlenaLaCajaAntesDeConsultar) {
+    for (int n : {5, 6, 7}) afip->Agregar(6, Cpte(7, n, 6, "7100000000000" + std::to_string(n), "1", "1", "0"));
+    struct Vista : consulta::VistaConsulta {
+        consulta::FrmConsultaIxo* f = nullptr;
+        AfipDePrueba* a = nullptr;
+        std::string caja;
+        std::size_t pedidos = 99;
+        void CajaCambiada(int i) override {
+            caja = f->txtFields[static_cast<std::size_t>(i)].Caja.Texto;
+            pedidos = a->pedidos.size();
+        }
+    } vista;
+    vista.f = &*frm;
+    vista.a = &*afip;
+    frm->EstablecerVista(&vista);
+    Rango1(0, "7", "5", "B", "");
+    frm->chkHastaUltimo[0] = true;
+    frm->Command1_Click();
+    frm->EstablecerVista(nullptr);
+    EXPECT_EQ(vista.caja, "7");
+    EXPECT_EQ(vista.pedidos, 0u);
+    ASSERT_EQ(frm->lvDatos.size(), 4u);
+    EXPECT_EQ(frm->lvDatos[2].Texto(), "000700000007B");
+
+    // A point of sale without vouchers: the operator is told, nothing is asked.
+    afip->pedidos.clear();
+    Rango1(0, "8", "1", "B", "");
+    dlg.Responder(vbOK, "AFIP no tiene comprobantes autorizados de FC B en el punto de venta 0008");
+    frm->Command1_Click();
+    EXPECT_TRUE(afip->pedidos.empty());
+    EXPECT_TRUE(frm->lvDatos.empty());
     EXPECT_TRUE(dlg.GuionAgotado());
 }
 

@@ -135,7 +135,8 @@ TEST_F(ConstatacionLote, VerdictsColoursAndTotals) {
 }
 
 TEST_F(ConstatacionLote, AVoucherAFIPNeverAnsweredIsNotTakenForAVerdict) {
-    sim->FijarFallas({{"wscdc", "ComprobanteConstatar", "drop", 1}});
+    // Dropped on every try: a single drop is tried again and answered.
+    sim->FijarFallas({{"wscdc", "ComprobanteConstatar", "drop", 4}});
     const ResultadoConstatacion r = Correr();
     ASSERT_TRUE(r.Abierta) << r.Mensaje;
     ASSERT_EQ(r.Filas.size(), 7u);

@@ -1,6 +1,7 @@
 // The real consultaixo program against a demo company made in a temporary folder and the AFIP
 // simulator running in this process.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,9 +116,47 @@ protected:
     }
     std::int64_t Contar(const std::string& tabla) { return Empresa().Contar(tabla); }
 
-    std::string Entorno() const {
-        return "CONSULTAIXO_APPDIR=" + Comillas(demo_.string()) +
-               " CONSULTAIXO_DATA=" + Comillas((demo_ / "datos").string());
+    std::string Entorno(const fs::path& demo) const {
+        // AFIP's transient failures are tried again after short waits in tests.
+        return "CONSULTAIXO_APPDIR=" + Comillas(demo.string()) +
+               " CONSULTAIXO_DATA=" + Comillas((demo / "datos").string()) + " CONSULTAIXO_AFIP_REINTENTO_MS=10";
+    }
+
+    // One run of the tool: `previo` goes before it (another user, more environment).
+    struct Orden {
+        std::vector<std::string> args;
+        std::string previo;
+        std::optional<fs::path> demo;  // another application folder than the fixture's
+    };
+
+    // Runs the commands at once, each as its own process; their results in the same order.
+    std::vector<Resultado> CorrerJuntos(const std::vector<Orden>& ordenes, const std::string& entrada = "",
+                                        const std::optional<std::string>& parametros = kParametros) const {
+        const fs::path in = tmp_ / "in.txt";
+        ixo::test::EscribirBytes(in, entrada);
+        std::string script;
+        for (std::size_t i = 0; i < ordenes.size(); ++i) {
+            const auto& o = ordenes[i];
+            std::string orden = o.previo + " env -u CONSULTAIXO_PARAMETROS " + Entorno(o.demo.value_or(demo_));
+            if (parametros) orden += " CONSULTAIXO_PARAMETROS=" + Comillas(*parametros);
+            orden += " " + Comillas(IXO_CONSULTAIXO);
+            for (const auto& a : o.args) orden += " " + Comillas(a);
+            const std::string n = std::to_string(i);
+            orden += " <" + Comillas(in.string()) + " >" + Comillas((tmp_ / ("out" + n + ".txt")).string()) + " 2>" +
+                     Comillas((tmp_ / ("err" + n + ".txt")).string());
+            script += "(" + orden + "; echo $? >" + Comillas((tmp_ / ("rc" + n + ".txt")).string()) + ") & ";
+        }
+        script += "wait";
+        std::system(("sh -c " + Comillas(script)).c_str());
+        std::vector<Resultado> r(ordenes.size());
+        for (std::size_t i = 0; i < ordenes.size(); ++i) {
+            const std::string n = std::to_string(i);
+            const std::string rc = LeerBytes(tmp_ / ("rc" + n + ".txt"));
+            r[i].codigo = rc.empty() ? -1 : std::stoi(rc);
+            r[i].salida = LeerBytes(tmp_ / ("out" + n + ".txt"));
+            r[i].errores = LeerBytes(tmp_ / ("err" + n + ".txt"));
+        }
+        return r;
     }
 
     // Runs the program to its end. `sufijo` names its own input and output files (for runs at
@@ -125,7 +164,7 @@ protected:
     Resultado Correr(const std::vector<std::string>& args, const std::string& entrada = "",
                      const std::optional<std::string>& parametros = kParametros, const std::string& sufijo = "",
                      const std::string& prefijo = "") const {
-        std::string orden = prefijo_ + prefijo + "env -u CONSULTAIXO_PARAMETROS " + Entorno();
+        std::string orden = prefijo_ + prefijo + "env -u CONSULTAIXO_PARAMETROS " + Entorno(demo_);
         if (parametros) orden += " CONSULTAIXO_PARAMETROS=" + Comillas(*parametros);
         orden += " " + Comillas(IXO_CONSULTAIXO);
         for (const auto& a : args) orden += " " + Comillas(a);
@@ -139,6 +178,16 @@ protected:
         r.salida = LeerBytes(out);
         r.errores = LeerBytes(err);
         return r;
+    }
+
+    // The last number of the company's vouchers of one AFIP type and point of sale in the fixture.
+    std::int64_t UltimoDelFixture(int tipo, int pto) const {
+        const auto f = Fixture();
+        std::int64_t ultimo = 0;
+        for (const auto& c : f["comprobantes"])
+            if (!c.contains("cuitEmisor") && c["CbteTipo"] == tipo && c["PtoVta"] == pto)
+                ultimo = std::max<std::int64_t>(ultimo, c["CbteNro"].get<std::int64_t>());
+        return ultimo;
     }
 
     nlohmann::json Fixture() const { return nlohmann::json::parse(LeerBytes(demo_ / "fixture.json")); }
@@ -775,6 +824,145 @@ TEST_F(Consultaixo, SimuladorAnunciaSuDireccionYTerminaConCtrlC) {
     waitpid(hijo, &estado, 0);
     ASSERT_TRUE(WIFEXITED(estado));
     EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Ceros8(std::int64_t n) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08lld", static_cast<long long>(n));
+    return b;
+}
+
+// Two processes that need a ticket at once (the login is slow): one logs in, the other waits
+// for it and takes its ticket from the cache.
+TEST_F(Consultaixo, DosProcesosALaVezHacenUnSoloLogin) {
+    sim_->FijarDemora(0, {{"wsaa", 1500}});
+    const std::vector<std::string> args{"consultar", "--csv", "--tc", "FC", "--sucursal", "7", "--letra", "A",
+                                        "--desde", "1", "--hasta", "2"};
+    const auto r = CorrerJuntos({{args, "", std::nullopt}, {args, "", std::nullopt}});
+    for (const auto& x : r) {
+        EXPECT_EQ(x.codigo, 0) << x.errores;
+        EXPECT_EQ(LeerCsv(x.salida).size(), 1u + 2u + 1u);
+    }
+    int logins = 0;
+    for (const auto& p : sim_->Pedidos()) logins += p.operacion == "loginCms";
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(sim_->TicketsEmitidos(), 1);
+    std::printf("Logins vistos por AFIP (dos procesos a la vez): %d\n", logins);
+}
+
+// Two operators (two OS users of one group) share the ticket folder: the second uses the ticket
+// the first obtained, and a cache it may not read is reported, never deleted. Everything lives
+// under /tmp, which unprivileged users can reach wherever the build tree is.
+TEST_F(Consultaixo, DosUsuariosDelSistemaCompartenElTicketYNuncaLoBorran) {
+    if (::geteuid() != 0) GTEST_SKIP() << "hace falta root para correr como otros usuarios";
+    char plantilla[] = "/tmp/ixo-compartida-XXXXXX";
+    ASSERT_NE(::mkdtemp(plantilla), nullptr);
+    const fs::path base = plantilla;
+    struct Borrar {
+        fs::path p;
+        ~Borrar() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } borrar{base};
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    empresa_.reset();
+    const fs::path demo = base / "demo";
+    fs::copy(demo_, demo, fs::copy_options::recursive);
+    {
+        // The copy's settings name its own certificate and key.
+        ixo::esquema::BaseSqlite copia(demo / "datos" / "DEMO.sqlite");
+        copia.Ejecutar("UPDATE TA_CONFIGURACION SET VALOR = replace(VALOR, ?, ?)", {demo_.string(), demo.string()});
+    }
+    ASSERT_EQ(std::system(("chmod -R a+rwX " + Comillas(demo.string())).c_str()), 0);
+    // The operators' folder: group "nogroup", setgid, nobody else.
+    const fs::path tickets = base / "tickets";
+    fs::create_directory(tickets);
+    ASSERT_EQ(::chown(tickets.c_str(), 0, 65534), 0);
+    ASSERT_EQ(::chmod(tickets.c_str(), 02770), 0);
+    const std::string entorno = " env CONSULTAIXO_TICKETS=" + Comillas(tickets.string());
+    auto como = [&](int uid) {
+        return "setpriv --reuid=" + std::to_string(uid) + " --regid=65534 --clear-groups --" + entorno;
+    };
+    const std::vector<std::string> args{"consultar", "--csv", "--tc", "FC", "--sucursal", "7", "--letra", "A",
+                                        "--desde", "1", "--hasta", "2"};
+    const std::string cuit = Fixture()["cuit"].get<std::string>();
+    const fs::path cache = tickets / (cuit + "_HOMO.xml");  // the demo works against homologation
+
+    auto r = CorrerJuntos({{args, como(65001), demo}}).front();
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    ASSERT_TRUE(fs::exists(cache));
+    struct stat st {};
+    ASSERT_EQ(::stat(cache.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_uid, 65001u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    const std::string ticket = LeerBytes(cache);
+
+    r = CorrerJuntos({{args, como(65002), demo}}).front();
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(sim_->TicketsEmitidos(), 1);
+    EXPECT_EQ(LeerBytes(cache), ticket);
+
+    // The first operator's umask took the group away (say): the second is told what to fix.
+    ASSERT_EQ(::chmod(cache.c_str(), 0600), 0);
+    r = CorrerJuntos({{args, como(65002), demo}}).front();
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("No tiene permiso para leer el archivo \"" + cache.string() + "\""), std::string::npos)
+        << r.errores;
+    EXPECT_EQ(LeerBytes(cache), ticket);
+    EXPECT_EQ(sim_->TicketsEmitidos(), 1);
+    int logins = 0;
+    for (const auto& p : sim_->Pedidos()) logins += p.operacion == "loginCms";
+    EXPECT_EQ(logins, 1);
+    std::printf("Logins vistos por AFIP (dos usuarios, carpeta compartida): %d\n", logins);
+}
+
+// A range past the last authorised number: the missing voucher is named, the rows read so far are
+// printed without a totals row, then the error line; exit 1.
+TEST_F(Consultaixo, UnComprobanteQueAfipNoTieneSeNombraYLasFilasLeidasSeImprimen) {
+    const std::int64_t ultimo = UltimoDelFixture(1, 7);
+    ASSERT_GT(ultimo, 2);
+    auto r = Correr({"consultar", "--csv", "--tc", "FC", "--sucursal", "7", "--letra", "A", "--desde",
+                     std::to_string(ultimo - 1), "--hasta", std::to_string(ultimo + 2)});
+    EXPECT_EQ(r.codigo, 1);
+    const auto filas = LeerCsv(r.salida);
+    ASSERT_EQ(filas.size(), 1u + 2u);
+    EXPECT_EQ(filas.back()[0], "0007" + Ceros8(ultimo) + "A");
+    EXPECT_NE(r.errores.find("[Aviso] AFIP no tiene el comprobante FC A 0007-" + Ceros8(ultimo + 1)), std::string::npos)
+        << r.errores;
+    EXPECT_EQ(r.UltimaLinea(), "consultaixo: la consulta no terminó (vea el mensaje anterior)");
+}
+
+// "--hasta ultimo" and "--hasta2 ultimo": each range runs up to the last number AFIP authorised
+// for its type and point of sale.
+TEST_F(Consultaixo, HastaUltimoLlegaAlUltimoAutorizado) {
+    const std::int64_t ultimoA = UltimoDelFixture(1, 7), ultimoB = UltimoDelFixture(6, 7);
+    ASSERT_GT(ultimoA, 2);
+    ASSERT_GT(ultimoB, 0);
+    auto r = Correr({"consultar", "--csv", "--tc", "FC", "--sucursal", "7", "--letra", "A", "--desde",
+                     std::to_string(ultimoA - 2), "--hasta", "ultimo", "--tc2", "FC", "--sucursal2", "7", "--letra2",
+                     "B", "--desde2", std::to_string(ultimoB), "--hasta2", "ultimo"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    const auto filas = LeerCsv(r.salida);
+    ASSERT_EQ(filas.size(), 1u + 3u + 1u + 1u);
+    EXPECT_EQ(filas[3][0], "0007" + Ceros8(ultimoA) + "A");
+    EXPECT_EQ(filas[4][0], "0007" + Ceros8(ultimoB) + "B");
+    EXPECT_EQ(filas[5][2], "TOTAL ***");
+}
+
+// AFIP failing for a moment: the progress says the call is tried again and the run ends well.
+TEST_F(Consultaixo, UnaFallaPasajeraDeAfipSeReintentaYLoDiceElProgreso) {
+    sim_->FijarFallas({ixo::simulador::LeerFalla("wsfe/FECompConsultar:http500*2")});
+    auto r = Correr({"consultar", "--csv", "--tc", "FC", "--sucursal", "7", "--letra", "A", "--desde", "1"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_NE(r.errores.find("Reintentando (1 de 3)…\nReintentando (2 de 3)…\n"), std::string::npos) << r.errores;
+    EXPECT_EQ(LeerCsv(r.salida).size(), 3u);
 }
 
 }  // namespace

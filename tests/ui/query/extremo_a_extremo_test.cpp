@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -101,6 +102,27 @@ protected:
     std::unique_ptr<simulador::Simulador> sim;
     std::optional<ui::FrmConsultaIxo> w;
 };
+
+// Past AFIP's last voucher the window names the missing one and, on Anular, keeps the rows read;
+// "Hasta el último autorizado" shows AFIP's last number in the box and stops there.
+TEST_F(ExtremoAExtremo, UnComprobanteFaltanteYHastaElUltimoAutorizado) {
+    Teclear(0, "7");
+    Teclear(1, "53");
+    Teclear(2, "A");
+    Teclear(3, "56");
+    dlg.Responder(vbAbort, "AFIP no tiene el comprobante FC A 0007-00000055");
+    QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
+    QTreeWidget* lv = w->lvDatos();
+    ASSERT_EQ(lv->topLevelItemCount(), 2);
+    EXPECT_EQ(lv->topLevelItem(1)->text(0), "000700000054A");
+    EXPECT_TRUE(dlg.GuionAgotado());
+
+    Control<QCheckBox>("chkHastaUltimo1")->setChecked(true);
+    QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(w->txtFields(3)->text(), "54");
+    ASSERT_EQ(lv->topLevelItemCount(), 3) << (dlg.Cajas().empty() ? "" : dlg.Cajas().back().texto);
+    EXPECT_EQ(lv->topLevelItem(2)->text(2), "TOTAL ***");
+}
 
 TEST_F(ExtremoAExtremo, ConsultarGrabarTodasYVolverAConsultar) {
     Teclear(0, "7");
