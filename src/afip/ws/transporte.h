@@ -5,6 +5,7 @@
 // system's store) for the whole process and handed to every new TLS connection, so neither a
 // reconnection nor a new component object reloads a certificate bundle. LoteHttps keeps several
 // requests in flight at once over libcurl's multi interface, on the same thread.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,11 @@ private:
     long tiempoEspera_ = 60;
     bool preparado_ = false;
 };
+// While set, every ClienteHttps::Post of the process (not LoteHttps) is answered by this
+// function instead of the network (fuzzing the analysis of AFIP's answers without a server); an
+// empty function restores the network. Set it before any component posts and not while one does.
+using RespuestaSimulada = std::function<ResultadoHttp(const std::string& url, const std::string& cuerpo)>;
+void SimularRespuestas(RespuestaSimulada responder);
 
 // The lower OpenSSL security level (1) that some AFIP servers have needed ("dh key too small"),
 // for the components' connections only; verification stays on. Off by default; also turned on
