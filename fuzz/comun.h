@@ -14,8 +14,9 @@ inline std::string_view Texto(const std::uint8_t* data, std::size_t size) {
 }
 
 [[noreturn]] inline void Fallo(const char* que, std::string_view detalle = {}) {
-    std::fprintf(stderr, "PROPIEDAD ROTA: %s\n%.*s\n", que, static_cast<int>(detalle.size() > 2000 ? 2000 : detalle.size()),
-                 detalle.data());
+    std::fprintf(stderr, "PROPIEDAD ROTA: %s\n", que);
+    std::fwrite(detalle.data(), 1, detalle.size() > 4000 ? 4000 : detalle.size(), stderr);
+    std::fputc('\n', stderr);
     std::abort();
 }
 

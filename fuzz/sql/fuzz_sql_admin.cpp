@@ -1,7 +1,7 @@
 // Removing the "@Admin_" marks (what every statement of the data-access class goes through), on
 // any text, against a model written here: outside quoted literals every occurrence, in any
-// letter case, is gone in one left-to-right pass; literals are untouched. BuscarFueraDeComillas
-// finds the first occurrence outside literals.
+// letter case, is gone in one left-to-right pass; literals are untouched and stay apart.
+// BuscarFueraDeComillas finds the first occurrence outside literals.
 #include <cstdint>
 #include <string>
 
@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string s = ixo::datos::ReemplazarFueraDeComillas(t, kMarca, "");
     Exigir(s == esperado, "ReemplazarFueraDeComillas(@Admin_) no da lo esperado", std::string(t) + "\n--\n" + s + "\n--\n" + esperado);
+    // Taking a mark away must not bring two literals together into one ('a'@Admin_'b').
+    if (ixo::fuzz::Literales(s, Reglas::SoloComillas) != ixo::fuzz::Literales(t, Reglas::SoloComillas))
+        ixo::fuzz::Fallo("quitar @Admin_ cambió los literales", std::string(t) + "\n--\n" + s);
     const std::size_t p = ixo::datos::BuscarFueraDeComillas(t, kMarca);
     Exigir(p == primera, "BuscarFueraDeComillas(@Admin_) no da la primera fuera de literales", t);
     if (p != std::string_view::npos && p + 1 < t.size()) {
