@@ -2,10 +2,15 @@
 // tickets and their expiry, the login request, the factory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <pugixml.hpp>
 
 #include "afip/ws/fabrica.h"
 #include "afip/ws/transporte.h"
+#include "validador_wsdl.h"
 #include "afip/ws/tiempo.h"
 
 using namespace ixo;
@@ -273,4 +278,26 @@ TEST(Fabrica, CreatesByNameAndPlaysMissingComponents) {
     EXPECT_EQ(CrearWSCDC(), nullptr);  // creation failing is "nothing", not an error
     EstablecerCreador("WSCDC", {});
     EXPECT_NE(CrearWSCDC(), nullptr);
+}
+
+// The fuzz targets start from real answer shapes: every seed answer of the AFIP targets is valid
+// against the service's description, except the ones named "fuera_" (faults, other envelopes,
+// broken XML, values out of the declared range), kept on purpose.
+TEST(CorpusFuzz, SeedAnswersAreValidAgainstTheDescriptions) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = IXO_CORPUS_FUZZ;
+    const std::pair<const char*, const char*> objetivos[] = {
+        {"fuzz_afip_wsaa", "wsaa"}, {"fuzz_afip_wsfev1", "wsfev1"}, {"fuzz_afip_wscdc", "wscdc"}};
+    int validadas = 0;
+    for (const auto& [objetivo, servicio] : objetivos) {
+        const ixo::test::ValidadorWsdl wsdl(fs::path(IXO_WSDL_DIR) / (std::string(servicio) + ".wsdl"));
+        for (const auto& e : fs::directory_iterator(corpus / objetivo)) {
+            if (e.path().filename().string().rfind("fuera_", 0) == 0) continue;
+            std::ifstream f(e.path(), std::ios::binary);
+            const std::string sobre((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(wsdl.ValidarSobre(sobre), "") << e.path();
+            ++validadas;
+        }
+    }
+    EXPECT_GT(validadas, 0);
 }
