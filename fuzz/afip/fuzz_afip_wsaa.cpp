@@ -11,6 +11,11 @@
 using namespace ixo::afip::ws;
 using ixo::fuzz::Exigir;
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ixo::fuzz::RespuestaDeAfip::Calentar<WSAA>("https://wsaahomo.afip.gov.ar/ws/services/LoginCms");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ixo::fuzz::RespuestaDeAfip servidor;
     const std::string t(ixo::fuzz::Texto(data, size));

@@ -21,6 +21,14 @@ public:
     }
     void Fijar(std::string_view cuerpo) { cuerpo_.assign(cuerpo); }
 
+    // The first Conectar of a process loads the system's trust anchors, which under the
+    // sanitizers can take longer than the 1 s allowed for one input: done once before fuzzing.
+    template <class Componente>
+    static void Calentar(const char* url) {
+        Componente c;
+        c.Conectar("", url);
+    }
+
 private:
     std::string cuerpo_;
 };
