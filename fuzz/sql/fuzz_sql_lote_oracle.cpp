@@ -13,7 +13,6 @@
 #include "sql/literales.h"
 
 using ixo::fuzz::Exigir;
-using ixo::fuzz::Reglas;
 
 namespace {
 
@@ -41,8 +40,8 @@ bool DeIdentificador(char c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view t = ixo::fuzz::Texto(data, size);
     const std::string norm = ixo::datos::NormalizarLoteOracle(t);
-    const auto literales = ixo::fuzz::Literales(norm, Reglas::SoloComillas, true);
-    Exigir(literales == ixo::fuzz::Literales(t, Reglas::SoloComillas, true), "NormalizarLoteOracle cambió un literal",
+    const auto literales = ixo::fuzz::Literales(norm, true);
+    Exigir(literales == ixo::fuzz::Literales(t, true), "NormalizarLoteOracle cambió un literal",
            std::string(t) + "\n--\n" + norm);
     if (ixo::fuzz::Utf8Valido(t)) Exigir(ixo::fuzz::Utf8Valido(norm), "NormalizarLoteOracle: UTF-8 roto", norm);
 
@@ -50,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<bool> dentro(norm.size() + 1, false);
     {
         std::size_t pos = 0;
-        for (const auto& p : ixo::fuzz::Piezas(norm, Reglas::SoloComillas)) {
-            if (p.literal)
+        for (const auto& p : ixo::fuzz::Piezas(norm)) {
+            if (p.literal())
                 for (std::size_t k = pos + 1; k < pos + p.texto.size(); ++k) dentro[k] = true;
             pos += p.texto.size();
         }
@@ -81,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t siguiente = 0;
     for (const std::string& e : g.enviadas) {
         if (ixo::fuzz::Utf8Valido(t)) Exigir(ixo::fuzz::Utf8Valido(e), "EjecutarLoteOracle: UTF-8 roto", e);
-        const auto propios = ixo::fuzz::Literales(e, Reglas::SoloComillas, true);
+        const auto propios = ixo::fuzz::Literales(e, true);
         // They are the next ones of the batch (a statement dropped whole skips some).
         bool hallado = false;
         for (std::size_t k = siguiente; k + propios.size() <= literales.size() && !hallado; ++k) {

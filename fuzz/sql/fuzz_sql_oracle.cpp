@@ -15,7 +15,6 @@
 #include "sql/literales.h"
 
 using ixo::fuzz::Exigir;
-using ixo::fuzz::Reglas;
 
 namespace {
 
@@ -33,15 +32,15 @@ bool Exento(const std::string& literal) {
 
 std::vector<std::string> Comparables(std::string_view s) {
     std::vector<std::string> v;
-    for (auto& l : ixo::fuzz::Literales(s, Reglas::SoloComillas))
+    for (auto& l : ixo::fuzz::Literales(s))
         if (!Exento(l)) v.push_back(std::move(l));
     std::sort(v.begin(), v.end());
     return v;
 }
 
 bool ComillaAbierta(std::string_view s) {
-    for (const auto& p : ixo::fuzz::Piezas(s, Reglas::SoloComillas))
-        if (p.literal && !p.cerrado) return true;
+    for (const auto& p : ixo::fuzz::Piezas(s))
+        if (p.literal() && !p.cerrado) return true;
     return false;
 }
 

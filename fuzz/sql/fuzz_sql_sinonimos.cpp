@@ -9,17 +9,16 @@
 #include "sql/literales.h"
 
 using ixo::fuzz::Exigir;
-using ixo::fuzz::Reglas;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view t = ixo::fuzz::Texto(data, size);
     const bool utf8 = ixo::fuzz::Utf8Valido(t);
-    const auto antes = ixo::fuzz::Literales(t, Reglas::SoloComillas);
+    const auto antes = ixo::fuzz::Literales(t);
     for (bool esAdmin : {false, true}) {
         for (bool confidencialidad : {false, true}) {
             const std::string s = ixo::datos::AplicarSinonimos(t, esAdmin, confidencialidad);
             if (utf8) Exigir(ixo::fuzz::Utf8Valido(s), "AplicarSinonimos: UTF-8 roto", s);
-            const auto despues = ixo::fuzz::Literales(s, Reglas::SoloComillas);
+            const auto despues = ixo::fuzz::Literales(s);
             if (despues != antes)
                 ixo::fuzz::Fallo("AplicarSinonimos cambió un literal", std::string(t) + "\n--\n" + s);
             if (esAdmin)
