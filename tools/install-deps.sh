@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
   fonts-dejavu-core
   nlohmann-json3-dev rapidjson-dev
-  clang
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -161,10 +161,19 @@ std::string ReemplazarFueraDeComillas(std::string_view s, std::string_view que, 
     if (que.empty()) return std::string(s);
     std::string out;
     out.reserve(s.size());
-    for (const Tramo& t : Tramos(s)) {
+    const std::vector<Tramo> tramos = Tramos(s);
+    for (std::size_t i = 0; i < tramos.size(); ++i) {
+        const Tramo& t = tramos[i];
         std::string_view pieza = s.substr(t.ini, t.fin - t.ini);
-        if (t.protegido) out.append(pieza);
-        else out.append(Reemplazar(pieza, que, por));
+        if (t.protegido) {
+            out.append(pieza);
+            continue;
+        }
+        std::string r = Reemplazar(pieza, que, por);
+        // Text taken from between two literals or names must not join them: 'a'@Admin_'b' would
+        // become the one literal 'a''b'.
+        if (r.empty() && i > 0 && i + 1 < tramos.size()) r = " ";
+        out.append(r);
     }
     return out;
 }

@@ -2,9 +2,15 @@
 // tickets and their expiry, the login request, the factory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <pugixml.hpp>
 
 #include "afip/ws/fabrica.h"
+#include "afip/ws/transporte.h"
+#include "validador_wsdl.h"
 #include "afip/ws/tiempo.h"
 
 using namespace ixo;
@@ -168,6 +174,10 @@ TEST(WSAA, TicketDocumentsAndExpiry) {
         {"not a ticket", "<otra><token>x</token></otra>", false, true},
         {"first line of a multi-line ticket", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", false,
          true},
+        // Found by fuzzing: the refused ticket stayed readable through ObtenerTagXml.
+        {"a ticket without a sign leaves nothing to read",
+         "<loginTicketResponse><credentials><token>TOK=</token><sign> </sign></credentials></loginTicketResponse>",
+         false, true},
     };
     for (const auto& c : casos) {
         WSAA wsaa;
@@ -181,6 +191,49 @@ TEST(WSAA, TicketDocumentsAndExpiry) {
             EXPECT_EQ(wsaa.token(), "") << c.nombre;
         }
     }
+}
+
+// Whatever number the answer carries, the last authorised number is a number or -1 with a
+// message, never an exception (the answer is served without a server: only its analysis counts).
+TEST(WSFEv1, LastAuthorisedNumberOfAnyAnswer) {
+    struct Caso {
+        const char* nombre;
+        std::string cbteNro;
+        std::int64_t esperado;
+    };
+    const Caso casos[] = {
+        {"ordinary, with blanks", " 1234 ", 1234},
+        {"none yet", "0", 0},
+        {"the largest long", "9223372036854775807", 9223372036854775807},
+        // Found by fuzzing: std::stoll threw std::out_of_range out of the component.
+        {"past a long", "99999999999999999999", -1},
+        {"negative", "-1", -1},
+        {"empty", "", -1},
+    };
+    std::string cuerpo;
+    SimularRespuestas([&](const std::string&, const std::string&) {
+        ResultadoHttp r;
+        r.respondio = true;
+        r.estado = 200;
+        r.cuerpo = cuerpo;
+        return r;
+    });
+    for (const auto& c : casos) {
+        cuerpo = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                 "<FECompUltimoAutorizadoResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECompUltimoAutorizadoResult>"
+                 "<PtoVta>1</PtoVta><CbteTipo>1</CbteTipo><CbteNro>" + c.cbteNro +
+                 "</CbteNro></FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse></soap:Body></soap:Envelope>";
+        WSFEv1 fe;
+        fe.token("T");
+        fe.sign("S");
+        fe.Cuit("20111111112");
+        ASSERT_TRUE(fe.Conectar("", "https://wswhomo.afip.gov.ar/wsfev1/service.asmx")) << fe.Excepcion();
+        std::int64_t n = 0;
+        EXPECT_NO_THROW(n = fe.CompUltimoAutorizado(1, 1)) << c.nombre;
+        EXPECT_EQ(n, c.esperado) << c.nombre;
+        EXPECT_EQ(fe.Excepcion().empty(), c.esperado >= 0) << c.nombre << ": " << fe.Excepcion();
+    }
+    SimularRespuestas({});
 }
 
 TEST(WSAA, LoginRequestHasUniqueIdsAndArgentineWindow) {
@@ -225,4 +278,26 @@ TEST(Fabrica, CreatesByNameAndPlaysMissingComponents) {
     EXPECT_EQ(CrearWSCDC(), nullptr);  // creation failing is "nothing", not an error
     EstablecerCreador("WSCDC", {});
     EXPECT_NE(CrearWSCDC(), nullptr);
+}
+
+// The fuzz targets start from real answer shapes: every seed answer of the AFIP targets is valid
+// against the service's description, except the ones named "fuera_" (faults, other envelopes,
+// broken XML, values out of the declared range), kept on purpose.
+TEST(CorpusFuzz, SeedAnswersAreValidAgainstTheDescriptions) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = IXO_CORPUS_FUZZ;
+    const std::pair<const char*, const char*> objetivos[] = {
+        {"fuzz_afip_wsaa", "wsaa"}, {"fuzz_afip_wsfev1", "wsfev1"}, {"fuzz_afip_wscdc", "wscdc"}};
+    int validadas = 0;
+    for (const auto& [objetivo, servicio] : objetivos) {
+        const ixo::test::ValidadorWsdl wsdl(fs::path(IXO_WSDL_DIR) / (std::string(servicio) + ".wsdl"));
+        for (const auto& e : fs::directory_iterator(corpus / objetivo)) {
+            if (e.path().filename().string().rfind("fuera_", 0) == 0) continue;
+            std::ifstream f(e.path(), std::ios::binary);
+            const std::string sobre((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(wsdl.ValidarSobre(sobre), "") << e.path();
+            ++validadas;
+        }
+    }
+    EXPECT_GT(validadas, 0);
 }

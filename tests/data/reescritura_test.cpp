@@ -86,6 +86,9 @@ TEST(SS_TSinonimos, TablaDeCasos) {
          "SELECT 1 /* FROM MA_CUENTAS */ FROM T WHERE 1=1"},
         {"marca tras un comentario con apostrofo", true, false, "insert into /* it's */ @Admin_V_TA_Cajas values (1)",
          "insert into /* it's */ V_TA_Cajas values (1)"},
+        // Found by fuzzing: the mark's removal joined the two literals into the one literal a'b.
+        {"marca entre dos literales no los une", true, false, "insert into T values ('a'@Admin_'b')",
+         "insert into T values ('a' 'b')"},
         {"vacio", false, false, "", ""},
     };
     DB_Dll d;

@@ -18,6 +18,7 @@ namespace ixo::afip::ws {
 namespace {
 
 std::atomic<int> gSeguridadReducida{-1};  // -1: not decided, read the environment
+RespuestaSimulada gSimulada;
 
 void IniciarCurl() {
     static std::once_flag una;
@@ -109,6 +110,8 @@ bool FallaTransitoria(const ResultadoHttp& r) {
             return false;
     }
 }
+
+void SimularRespuestas(RespuestaSimulada responder) { gSimulada = std::move(responder); }
 
 void PermitirSeguridadTlsReducida(bool permitir) { gSeguridadReducida = permitir ? 1 : 0; }
 
@@ -228,6 +231,7 @@ void ClienteHttps::Proxy(const std::string& proxy) { p_->proxy = proxy; }
 long ClienteHttps::ConexionesNuevas() const { return p_->conexiones; }
 
 ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
+    if (gSimulada) return gSimulada(url, cuerpo);
     CURL* c = static_cast<CURL*>(Comenzar(url, soapAction, cuerpo));
     return Concluir(curl_easy_perform(c));
 }

@@ -6,6 +6,7 @@
 // reconnection nor a new component object reloads a certificate bundle. LoteHttps keeps several
 // requests in flight at once over libcurl's multi interface, on the same thread.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +120,11 @@ private:
     long tiempoEspera_ = 60;
     bool preparado_ = false;
 };
+// While set, every ClienteHttps::Post of the process (not LoteHttps) is answered by this
+// function instead of the network (fuzzing the analysis of AFIP's answers without a server); an
+// empty function restores the network. Set it before any component posts and not while one does.
+using RespuestaSimulada = std::function<ResultadoHttp(const std::string& url, const std::string& cuerpo)>;
+void SimularRespuestas(RespuestaSimulada responder);
 
 // The lower OpenSSL security level (1) that some AFIP servers have needed ("dh key too small"),
 // for the components' connections only; verification stays on. Off by default; also turned on

@@ -281,8 +281,10 @@ bool WSAA::AnalizarXml(const std::string& documento) {
     if (!envuelto.EsNull()) {
         ticket = envuelto.Texto();
     } else if (!raiz.EsNull()) {
-        return TomarTicket(documento) ||
-               FallarSinLanzar("El ticket de acceso analizado no trae token y sign: pida uno nuevo");
+        if (TomarTicket(documento)) return true;
+        // A failed analysis leaves nothing to read, as for any other document.
+        OlvidarAnalisis();
+        return FallarSinLanzar("El ticket de acceso analizado no trae token y sign: pida uno nuevo");
     }
     if (ticket.empty() || !TomarTicket(ticket)) {
         OlvidarAnalisis();

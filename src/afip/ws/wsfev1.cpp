@@ -1,5 +1,7 @@
 #include "afip/ws/wsfev1.h"
 
+#include <charconv>
+
 #include "afip/ws/xml.h"
 #include "common/texto.h"
 
@@ -115,11 +117,13 @@ std::int64_t WSFEv1::CompUltimoAutorizado(std::int32_t tipoCbte, std::int32_t pu
     if (!RevisarErrores(res, "la consulta del último comprobante autorizado")) return -1;
     FijarAnalisis(r.doc, r.doc->document_element().parent());
     const std::string nro = texto::Recortar(xml::Texto(xml::Hijo(res, "CbteNro")));
-    if (!SoloDigitos(nro)) {
+    // Digits only, and within AFIP's long: a longer number is a broken answer, not an exception.
+    std::int64_t valor = -1;
+    if (!SoloDigitos(nro) || std::from_chars(nro.data(), nro.data() + nro.size(), valor).ec != std::errc()) {
         Fallar("La respuesta de AFIP no trae el número del último comprobante autorizado", "Dirección: " + Direccion());
         return -1;
     }
-    return std::stoll(nro);
+    return valor;
 }
 
 }  // namespace ixo::afip::ws
