@@ -9,6 +9,16 @@ function(add_ixo_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ixo_testsupport GTest::gtest GTest::gtest_main ${T_LIBS})
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine every start costs a second: one CTest entry per program, which runs all its
+    # cases (gtest prints each). setenv/unsetenv come from a small shim on Windows.
+    if(WIN32)
+      target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/compat_windows.h)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "IXO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    return()
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "IXO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
     DISCOVERY_TIMEOUT 60)

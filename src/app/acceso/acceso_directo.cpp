@@ -95,6 +95,8 @@ std::filesystem::path RutaAccesoDirecto(const std::filesystem::path& escritorio,
 // The shell's "Desktop" special folder and its link object (IShellLink saved through
 // IPersistFile), the platform's own way to make a .lnk.
 std::filesystem::path CarpetaEscritorio() {
+    if (auto v = proceso::Entorno("CONSULTAIXO_ESCRITORIO"); v && !v->empty())
+        return std::filesystem::path(std::u8string(v->begin(), v->end()));
     PWSTR ruta = nullptr;
     std::filesystem::path p;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &ruta))) p = ruta;
