@@ -40,7 +40,9 @@ etapa "prefijo de Wine ($WINEPREFIX)"
 # One wineserver for the whole run (each program then starts in well under a second); ours is
 # the only one using this prefix, so stopping it at the end touches nobody else's.
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
-"$wineserver" -p 60
+timeout 60 "$wineserver" -w || true
+# Detached from our output, so nothing waits on it; stopped by the trap below.
+"$wineserver" -p 60 </dev/null >/dev/null 2>&1 || true
 SIM=""
 terminar() {
   [ -n "$SIM" ] && { kill "$SIM" 2>/dev/null || true; wait "$SIM" 2>/dev/null || true; }
@@ -89,16 +91,19 @@ win sql "UPDATE TA_CONFIGURACION SET VALOR = REPLACE(VALOR, 'https://127.0.0.1:$
 
 RANGO=(--tc FC --sucursal 7 --letra A --desde 1 --hasta 40)
 fallar() { echo "run-windows-tests: $1" >&2; exit 1; }
-win consultar "${RANGO[@]}" --csv | tr -d '\r' >"$E2E/antes.csv"
-filas=$(grep -c '^"\?[0-9A-Z]*0007' "$E2E/antes.csv" || true)
-faltan=$(awk -F, 'NR>1 && $11 ~ /NO/' "$E2E/antes.csv" | wc -l)
+win consultar "${RANGO[@]}" --csv >"$E2E/antes.csv"
+# "Existe" is followed by the concept, the currency code and the due date.
+sin_grabar() { grep -cE ',NO,[0-9]*,[A-Z]{3},' "$1" || true; }
+grep -q $'\r\r' "$E2E/antes.csv" && fallar "la salida CSV tiene fines de línea duplicados"
+filas=$(grep -c '^0007[0-9]*A,' "$E2E/antes.csv" || true)
+faltan=$(sin_grabar "$E2E/antes.csv")
 echo "consultar: $filas comprobantes, $faltan sin grabar"
 ((filas == 40)) || fallar "consultar listó $filas comprobantes en vez de 40"
 ((faltan > 0)) || fallar "la demo debía tener comprobantes sin grabar"
 win grabar "${RANGO[@]}" | tr -d '\r' >"$E2E/grabar.log"
 tail -n 1 "$E2E/grabar.log"
-win consultar "${RANGO[@]}" --csv | tr -d '\r' >"$E2E/despues.csv"
-siguen=$(awk -F, 'NR>1 && $11 ~ /NO/' "$E2E/despues.csv" | wc -l)
+win consultar "${RANGO[@]}" --csv >"$E2E/despues.csv"
+siguen=$(sin_grabar "$E2E/despues.csv")
 ((siguen == 0)) || fallar "después de grabar quedan $siguen comprobantes sin grabar"
 win constatar --cuit-emisor 20222222223 --cae 74159263589793 --fecha 15/04/2024 --tipo FC-B --sucursal 3 \
   --numero 1234 --importe 24200 --tipo-doc 1 --doc 30712345671 | tr -d '\r' >"$E2E/constatar.log" ||

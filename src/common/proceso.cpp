@@ -5,6 +5,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #endif
 
 #ifndef IXO_VERSION
@@ -55,6 +59,12 @@ std::filesystem::path CarpetaEjecutable() {
 }  // namespace
 
 void Iniciar(int argc, char** argv) {
+#ifdef _WIN32
+    // Output leaves as the program writes it: no "\n" turned into "\r\n" behind its back (the
+    // CSV already ends its lines with "\r\n"), and the console shows the UTF-8 it is given.
+    _setmode(_fileno(stdout), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     if (argc > 0 && argv[0]) E().argv0 = argv[0];
     std::string linea;
     for (int i = 1; i < argc; ++i) {
