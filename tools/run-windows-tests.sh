@@ -51,6 +51,7 @@ terminar() {
 trap terminar EXIT
 
 etapa "pruebas del núcleo bajo Wine"
+rm -f "$WINEPREFIX/drive_c/excepcion.txt"  # the exception log's tests stage its fallback on a clean c:\
 ctest --test-dir "$BUILD" -j2 --timeout 300 --output-on-failure
 
 etapa "consultaixo de Linux para el simulador ($LINUX)"

@@ -8,5 +8,7 @@ raiz=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${IXO_WINEPREFIX:-$raiz/build-mingw/wine}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# The tests' scratch folder as Windows sees it (Wine maps Z: to /).
+if [[ ${IXO_TEST_TMP:-} == /* ]]; then export IXO_TEST_TMP="Z:${IXO_TEST_TMP//\//\\}"; fi
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 exec timeout -k 10 "${IXO_WINE_TIMEOUT:-300}" "$wine" "$@"

@@ -46,6 +46,18 @@ protected:
     std::string bloque;
 };
 
+TEST_F(Excepcion, ALogThatCannotBeWrittenGoesToTheTemporaryFolder) {
+    const fs::path ruta = RutaArchivoExcepcion();
+    std::error_code ec;
+    // A folder where the log should be: opening it for appending fails on every system. An
+    // existing log is somebody's: then this case is not staged.
+    if (fs::exists(ruta, ec) || !fs::create_directory(ruta, ec)) GTEST_SKIP() << "no se puede preparar " << ruta;
+    GuardarExcepcion(fe);
+    fs::remove(ruta, ec);
+    EXPECT_EQ(RutaArchivoExcepcionAlternativa(), dir / "tmp" / "excepcion.txt");
+    EXPECT_EQ(test::LeerBytes(RutaArchivoExcepcionAlternativa()), bloque);
+}
+
 TEST_F(Excepcion, FourLinesAreAppendedToTheLogOfThePlatform) {
 #ifdef _WIN32
     EXPECT_EQ(RutaArchivoExcepcion(), fs::path("c:\\excepcion.txt"));
@@ -59,18 +71,6 @@ TEST_F(Excepcion, FourLinesAreAppendedToTheLogOfThePlatform) {
     GuardarExcepcion(fe);
     EXPECT_EQ(test::LeerBytes(ruta).substr(antes), bloque + bloque);
     EXPECT_FALSE(fs::exists(RutaArchivoExcepcionAlternativa()));
-}
-
-TEST_F(Excepcion, ALogThatCannotBeWrittenGoesToTheTemporaryFolder) {
-    const fs::path ruta = RutaArchivoExcepcion();
-    std::error_code ec;
-    // A folder where the log should be: opening it for appending fails on every system. An
-    // existing log is somebody's: then this case is not staged.
-    if (fs::exists(ruta, ec) || !fs::create_directory(ruta, ec)) GTEST_SKIP() << "no se puede preparar " << ruta;
-    GuardarExcepcion(fe);
-    fs::remove(ruta, ec);
-    EXPECT_EQ(RutaArchivoExcepcionAlternativa(), dir / "tmp" / "excepcion.txt");
-    EXPECT_EQ(test::LeerBytes(RutaArchivoExcepcionAlternativa()), bloque);
 }
 
 }  // namespace

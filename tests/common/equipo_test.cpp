@@ -48,8 +48,8 @@ private:
 std::string NombreDelHost() {
     char b[256] = {};
 #ifdef _WIN32
-    DWORD n = sizeof b - 1;
-    GetComputerNameA(b, &n);
+    DWORD largo = sizeof b - 1;
+    GetComputerNameA(b, &largo);
 #else
     gethostname(b, sizeof b - 1);
 #endif

@@ -107,6 +107,9 @@ std::filesystem::path CarpetaEscritorio() {
 std::string ContenidoDesktop(const AccesoDirecto&) { return {}; }
 
 void GuardarAccesoDirecto(const std::filesystem::path& ruta, const AccesoDirecto& a) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(ruta.parent_path(), ec))
+        FalloAccesoDirecto("No existe la carpeta del escritorio", ruta.parent_path());
     HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IShellLinkW* link = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,

@@ -18,7 +18,7 @@ namespace {
 
 // Reads an Exec value back by the launcher rules: string escapes first, then the quoting of
 // arguments, then "%%".
-std::vector<std::string> LeerExec(const std::string& valor) {
+[[maybe_unused]] std::vector<std::string> LeerExec(const std::string& valor) {
     std::string s;
     for (std::size_t i = 0; i < valor.size(); ++i) {
         if (valor[i] == '\\' && i + 1 < valor.size()) {
@@ -60,7 +60,7 @@ std::vector<std::string> LeerExec(const std::string& valor) {
     return args;
 }
 
-std::string Clave(const std::string& contenido, const std::string& clave) {
+[[maybe_unused]] std::string Clave(const std::string& contenido, const std::string& clave) {
     auto p = contenido.find("\n" + clave + "=");
     if (p == std::string::npos) return {};
     p += clave.size() + 2;
@@ -109,7 +109,7 @@ TEST(AccesoDirecto, WindowsShortcutIsAShellLinkTheShellReadsBack) {
     wchar_t exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     const std::filesystem::path destino(exe);
-    AccesoDirecto a{"ConsultaIxo", destino, ArgumentosAccesoDirecto("SRV01\\SQL2008", "EMPRESA", "ANA MAR\xc3\x8dA"),
+    AccesoDirecto a{"ConsultaIxo", destino, ArgumentosAccesoDirecto("SRV01\\SQL2008", "EMPRESA", "ANA MAR\xc3\x8d" "A"),
                     destino};
     const auto ruta = RutaAccesoDirecto(dir.Ruta(), "ConsultaIxo");
     EXPECT_EQ(ruta.filename(), "ConsultaIxo.lnk");
@@ -126,7 +126,8 @@ TEST(AccesoDirecto, WindowsShortcutIsAShellLinkTheShellReadsBack) {
     EXPECT_TRUE(SUCCEEDED(link->GetPath(texto, 1024, nullptr, SLGP_RAWPATH)));
     EXPECT_EQ(std::filesystem::path(texto), destino);
     EXPECT_TRUE(SUCCEEDED(link->GetArguments(texto, 1024)));
-    EXPECT_EQ(std::filesystem::path(texto).u8string(), std::u8string(a.Argumentos.begin(), a.Argumentos.end()));
+    EXPECT_TRUE(std::wstring(texto) ==
+                std::filesystem::path(std::u8string(a.Argumentos.begin(), a.Argumentos.end())).wstring());
     int indice = -1;
     EXPECT_TRUE(SUCCEEDED(link->GetIconLocation(texto, 1024, &indice)));
     EXPECT_EQ(std::filesystem::path(texto), destino);
