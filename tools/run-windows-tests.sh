@@ -39,10 +39,9 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 etapa "prefijo de Wine ($WINEPREFIX)"
 # One wineserver for the whole run (each program then starts in well under a second); ours is
 # the only one using this prefix, so stopping it at the end touches nobody else's.
-timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
-timeout 60 "$wineserver" -w || true
-# Detached from our output, so nothing waits on it; stopped by the trap below.
+# Started first and detached from our output, so nothing waits on it; stopped by the trap.
 "$wineserver" -p 60 </dev/null >/dev/null 2>&1 || true
+timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
 SIM=""
 terminar() {
   [ -n "$SIM" ] && { kill "$SIM" 2>/dev/null || true; wait "$SIM" 2>/dev/null || true; }
@@ -64,6 +63,7 @@ SIMULADOR=$(cd "$LINUX" && pwd)/tools/consultaixo/consultaixo
 etapa "de punta a punta: demo, consultar, grabar y constatar con consultaixo.exe"
 E2E=$BUILD/e2e
 rm -rf "$E2E"
+rm -f "$WINEPREFIX/drive_c/excepcion.txt"
 mkdir -p "$E2E"
 EXE=$BUILD/tools/consultaixo/consultaixo.exe
 win() { IXO_WINE_TIMEOUT=${IXO_WINE_TIMEOUT:-180} "$raiz/tools/wine-ejecutar.sh" "$EXE" "$@"; }
@@ -110,6 +110,9 @@ win constatar --cuit-emisor 20222222223 --cae 74159263589793 --fecha 15/04/2024 
   --numero 1234 --importe 24200 --tipo-doc 1 --doc 30712345671 | tr -d '\r' >"$E2E/constatar.log" ||
   { cat "$E2E/constatar.log" >&2; fallar "constatar no aprobó el comprobante"; }
 tail -n 1 "$E2E/constatar.log"
-[ -s "$WINEPREFIX/drive_c/excepcion.txt" ] && echo "(c:\\excepcion.txt tiene excepciones del componente)"
+if [ -s "$WINEPREFIX/drive_c/excepcion.txt" ]; then
+  echo "c:\\excepcion.txt recibió excepciones de los componentes:"
+  head -n 4 "$WINEPREFIX/drive_c/excepcion.txt"
+fi
 etapa "listo"
 echo "run-windows-tests: todo en orden en $(($(date +%s) - t0)) s"
