@@ -468,4 +468,79 @@ ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soap
                         "el servicio de AFIP puede estar con problemas");
 }
 
+// Several requests "in flight" on Windows: each one is sent and answered when it is handed in,
+// one after the other, on the caller's thread (WinHTTP keeps the connection alive between
+// them). The caller's protocol stays the same (Enviar, Avanzar, Terminado, Tomar); only the
+// overlap of requests that libcurl's multi interface gives on Linux is missing here.
+void* ClienteHttps::Comenzar(const std::string&, const std::string&, const std::string&) { return nullptr; }
+ResultadoHttp ClienteHttps::Concluir(int) { return {}; }
+
+LoteHttps::LoteHttps() { Maximo(1); }
+LoteHttps::~LoteHttps() = default;
+
+void LoteHttps::Maximo(int k) {
+    maximo_ = k < 1 ? 1 : k > 8 ? 8 : k;
+    if (ranuras_.empty()) {
+        Ranura r;
+        r.cliente = std::make_unique<ClienteHttps>();
+        r.cliente->TiempoEspera(tiempoEspera_);
+        r.cliente->Proxy(proxy_);
+        if (preparado_) r.cliente->Preparar(archivoCA_);
+        ranuras_.push_back(std::move(r));
+    }
+}
+
+std::string LoteHttps::Preparar(const std::string& archivoCA) {
+    for (Ranura& r : ranuras_)
+        if (std::string e = r.cliente->Preparar(archivoCA); !e.empty()) return e;
+    archivoCA_ = archivoCA;
+    preparado_ = true;
+    return {};
+}
+
+void LoteHttps::TiempoEspera(long segundos) {
+    tiempoEspera_ = segundos > 0 ? segundos : 60;
+    for (Ranura& r : ranuras_) r.cliente->TiempoEspera(tiempoEspera_);
+}
+
+void LoteHttps::Proxy(const std::string& proxy) {
+    proxy_ = proxy;
+    for (Ranura& r : ranuras_) r.cliente->Proxy(proxy);
+}
+
+void LoteHttps::Compartir(ClienteHttps&) {}
+
+int LoteHttps::Enviar(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
+    const int id = ++ultimoId_;
+    terminados_[id] = ranuras_.front().cliente->Post(url, soapAction, cuerpo);
+    return id;
+}
+
+int LoteHttps::EnCurso() const { return 0; }
+
+void LoteHttps::Recoger() {}
+
+void LoteHttps::Avanzar(int) {}
+
+bool LoteHttps::Terminado(int id) const { return terminados_.count(id) != 0; }
+
+ResultadoHttp LoteHttps::Tomar(int id) {
+    ResultadoHttp r;
+    auto it = terminados_.find(id);
+    if (it == terminados_.end()) return r;
+    r = std::move(it->second);
+    terminados_.erase(it);
+    return r;
+}
+
+void LoteHttps::Descartar(int id) { terminados_.erase(id); }
+
+void LoteHttps::DescartarTodos() { terminados_.clear(); }
+
+long LoteHttps::ConexionesNuevas() const {
+    long n = 0;
+    for (const Ranura& r : ranuras_) n += r.cliente->ConexionesNuevas();
+    return n;
+}
+
 }  // namespace ixo::afip::ws
