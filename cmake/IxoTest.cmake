@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# Test programs built and run in the Windows cross-build (under Wine).
+set(IXO_PRUEBAS_WINDOWS test_common afip_tablas_test afip_excepcion_test test_acceso
+    CACHE STRING "Test programs of the Windows cross-build")
+
 # add_ixo_test(<name> LABEL <subsystem> SOURCES <files...> [LIBS <targets...>])
 # One executable per call; every case is registered with CTest under the subsystem label.
 # gtest_discover_tests passes one environment variable reliably (a list gets split into
@@ -9,6 +13,21 @@ function(add_ixo_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ixo_testsupport GTest::gtest GTest::gtest_main ${T_LIBS})
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine every start costs a second: one CTest entry per program, which runs all its
+    # cases (gtest prints each). setenv/unsetenv come from a small shim on Windows. Only the
+    # programs of IXO_PRUEBAS_WINDOWS, those brought to Windows so far, are built and run.
+    if(WIN32)
+      target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/compat_windows.h)
+    endif()
+    if(NOT name IN_LIST IXO_PRUEBAS_WINDOWS)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+      return()
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "IXO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    return()
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "IXO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
     DISCOVERY_TIMEOUT 60)

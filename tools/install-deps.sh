@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package ConsultaIxo needs to build, test and run.
 # Idempotent; run as root on Debian 12 (bookworm).
+#   --windows  also what the Windows cross-build and its tests need: Debian's MinGW-w64, Wine,
+#              and a deb-src entry for the same archive (tools/mingw-deps.sh builds libraries
+#              from Debian's sources)
 set -euo pipefail
+windows=0
+[ "${1:-}" = "--windows" ] && windows=1
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -14,6 +19,37 @@ PACKAGES=(
   nlohmann-json3-dev rapidjson-dev
   clang libclang-rt-14-dev
 )
+if ((windows)); then
+  PACKAGES+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev tcl googletest)
+fi
+
+# deb-src beside each deb entry of the configured archive, once (apt-get source needs them).
+agregar_fuentes() {
+  local destino=/etc/apt/sources.list.d/consultaixo-fuentes.sources
+  if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    return 1
+  fi
+  [ "$(id -u)" = 0 ] || { echo "install-deps: need root to add deb-src entries" >&2; exit 1; }
+  {
+    # One-line format: "deb [opts] URI suite components".
+    grep -hsE '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list | sed 's/^deb /deb-src /' |
+      while read -r _ resto; do
+        set -- $resto
+        opciones=""
+        if [[ $1 == \[* ]]; then opciones=$1; shift; fi
+        printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$1" "$2" "${*:3}"
+        [[ $opciones == *signed-by=* ]] && printf 'Signed-By: %s\n' "$(sed 's/.*signed-by=\([^] ]*\).*/\1/' <<<"$opciones")"
+        echo
+      done
+    # deb822 format: every stanza whose Types has deb, as deb-src.
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] && [ "$f" != "$destino" ] || continue
+      awk 'BEGIN{RS="";ORS="\n\n"} /(^|\n)Types:[^\n]*deb([ \n]|$)/ && !/Enabled: *no/ {
+             sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+    done
+  } >"$destino"
+  return 0
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -22,14 +58,17 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if ((${#missing[@]})); then
+fuentes_nuevas=0
+if ((windows)) && agregar_fuentes; then fuentes_nuevas=1; fi
+
+if ((${#missing[@]} || fuentes_nuevas)); then
   if [ "$(id -u)" != 0 ]; then
     echo "install-deps: need root to install: ${missing[*]}" >&2
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if ((${#missing[@]})); then apt-get install -y -qq --no-install-recommends "${missing[@]}"; fi
 fi
 
 # Register the SQLite ODBC driver with the driver manager (the package ships a

@@ -150,7 +150,11 @@ std::vector<std::string> DividirParametros(const std::string& parametros) {
 std::string clsEquipo::NombreEquipo() const {
     std::string n = VariableNoVacia("COMPUTERNAME");
     if (!n.empty()) return n;
-#ifndef _WIN32
+#ifdef _WIN32
+    wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD largo = MAX_COMPUTERNAME_LENGTH + 1;
+    if (GetComputerNameW(buf, &largo)) return fs::path(std::wstring(buf, largo)).string();
+#else
     char buf[256] = {};
     if (::gethostname(buf, sizeof buf - 1) == 0) {
         n = buf;
@@ -165,7 +169,11 @@ std::string clsEquipo::NombreUsuario() const {
         std::string n = VariableNoVacia(v);
         if (!n.empty()) return n;
     }
-#ifndef _WIN32
+#ifdef _WIN32
+    wchar_t buf[257] = {};
+    DWORD largo = 257;
+    if (GetUserNameW(buf, &largo) && largo > 0) return fs::path(std::wstring(buf, largo - 1)).string();
+#else
     struct passwd pw;
     struct passwd* r = nullptr;
     std::vector<char> buf(16384);

@@ -3,6 +3,14 @@
 #include <cstdlib>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 #ifndef IXO_VERSION
 #define IXO_VERSION "1.0.0"
 #endif
@@ -20,12 +28,28 @@ Estado& E() {
     return e;
 }
 
+// The running executable's full path, as the system knows it ("" when it does not say).
+std::filesystem::path RutaEjecutable() {
+#ifdef _WIN32
+    std::wstring ruta(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, ruta.data(), static_cast<DWORD>(ruta.size()));
+        if (n == 0) return {};
+        if (n < ruta.size()) return std::filesystem::path(ruta.substr(0, n));
+        ruta.resize(ruta.size() * 2);
+    }
+#elif defined(__linux__)
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : p;
+#else
+    return {};
+#endif
+}
+
 std::filesystem::path CarpetaEjecutable() {
     std::error_code ec;
-#ifdef __linux__
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return p.parent_path();
-#endif
+    if (auto p = RutaEjecutable(); !p.empty()) return p.parent_path();
     if (!E().argv0.empty()) {
         auto p2 = std::filesystem::absolute(E().argv0, ec);
         if (!ec) return p2.parent_path();
@@ -35,6 +59,12 @@ std::filesystem::path CarpetaEjecutable() {
 }  // namespace
 
 void Iniciar(int argc, char** argv) {
+#ifdef _WIN32
+    // Output leaves as the program writes it: no "\n" turned into "\r\n" behind its back (the
+    // CSV already ends its lines with "\r\n"), and the console shows the UTF-8 it is given.
+    _setmode(_fileno(stdout), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     if (argc > 0 && argv[0]) E().argv0 = argv[0];
     std::string linea;
     for (int i = 1; i < argc; ++i) {
@@ -65,11 +95,7 @@ std::filesystem::path CarpetaDatos() {
 
 std::string NombreEjecutable() {
     if (!E().nombre.empty()) return E().nombre;
-    std::error_code ec;
-#ifdef __linux__
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return p.stem().string();
-#endif
+    if (auto p = RutaEjecutable(); !p.empty()) return p.stem().string();
     if (!E().argv0.empty()) return std::filesystem::path(E().argv0).stem().string();
     return "consultaixo";
 }

@@ -5,6 +5,7 @@
 #include "carpeta_temporal.h"
 #include "common/archivos.h"
 #include "common/aviso_error.h"
+#include "common/equipo.h"
 #include "common/proceso.h"
 #include "common/registro_errores.h"
 #include "dialogos_guionados.h"
@@ -76,7 +77,13 @@ TEST(AvisoError, TempFolderOrderAndUnwritableFolder) {
         // Without "temp" the helper library's temporary folder is used (here TMPDIR).
         EntornoTemporal env(tmp.Ruta().string(), false);
         setenv("tmp", "/nonexistent-folder", 1);
+#ifdef _WIN32
+        // Windows' variables ignore case ("temp" is "TEMP"): the helper's folder is the user's.
+        EXPECT_EQ(CarpetaTemporalAviso(), proceso::CarpetaConBarra(Equipo().CarpetaTemporal()));
+        EXPECT_NE(CarpetaTemporalAviso(), "/nonexistent-folder\\");
+#else
         EXPECT_EQ(CarpetaTemporalAviso(), proceso::CarpetaConBarra(tmp.Ruta().string()));
+#endif
     }
     {
         // A log folder that cannot be written loses the line but still returns the answer.

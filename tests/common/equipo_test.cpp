@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -43,7 +47,12 @@ private:
 
 std::string NombreDelHost() {
     char b[256] = {};
+#ifdef _WIN32
+    DWORD largo = sizeof b - 1;
+    GetComputerNameA(b, &largo);
+#else
     gethostname(b, sizeof b - 1);
+#endif
     std::string n = b;
     return n.substr(0, n.find('.'));
 }
@@ -54,6 +63,7 @@ std::string EsperarArchivo(const fs::path& p) {
     return test::LeerBytes(p);
 }
 
+#ifndef _WIN32
 // An opener that records its arguments and working folder, but only after the test creates
 // "go": if AbrirConShell waited for it, "go" would come too late and it writes "sin-senal".
 fs::path EscribirAbridor(const test::CarpetaTemporal& tmp) {
@@ -69,6 +79,7 @@ fs::path EscribirAbridor(const test::CarpetaTemporal& tmp) {
     return script;
 }
 
+#endif
 }  // namespace
 
 TEST(Equipo, ComputerAndUserNames) {
@@ -105,7 +116,7 @@ TEST(Equipo, TemporaryFolderFromTheVariablesThenTheSystem) {
         {"TEMP blank or missing folder: TMP", "  ", b, b},
         {"TEMP names no folder: TMP", a + "/no-existe", b, b},
         {"trimmed, no trailing separator", "  " + a + "/  ", std::nullopt, a},
-        {"neither: the system's (TMPDIR)", std::nullopt, std::nullopt, c},
+        {"neither: the system's (TMPDIR; on Windows the user's profile)", std::nullopt, std::nullopt, c},
     };
     for (const auto& k : casos) {
         Entorno env;
@@ -113,10 +124,12 @@ TEST(Equipo, TemporaryFolderFromTheVariablesThenTheSystem) {
         env.Fijar("TEMP", k.temp);
         env.Fijar("TMP", k.tmpVar);
         env.Fijar("TMPDIR", c);
+        env.Fijar("USERPROFILE", c);  // where Windows' own temporary folder falls back
         EXPECT_EQ(Equipo().CarpetaTemporal(), k.esperado) << k.nombre;
     }
 }
 
+#ifndef _WIN32
 TEST(Equipo, OpensThroughTheDesktopWithoutShellAndWithoutWaiting) {
     test::CarpetaTemporal tmp;
     Entorno env;
@@ -164,6 +177,43 @@ TEST(Equipo, NothingToOpenOrNoOpenerIsAFailure) {
     test::EscribirBytes(tmp / "no-ejecutable", "#!/bin/sh\n");
     EXPECT_FALSE(Equipo().AbrirConShell(nullptr, "", (tmp / "no-ejecutable").string(), "x", "", 1));
 }
+
+#else
+// Windows: the shell opens documents by their association and starts programs itself; no
+// command line of ours is involved. A batch file stands for both (cmd.exe runs it).
+fs::path EscribirLote(const test::CarpetaTemporal& tmp, const std::string& nombre) {
+    const fs::path lote = tmp / nombre;
+    test::EscribirBytes(lote, "@echo off\r\n>\"%~dp0salida.tmp\" echo [%~1] [%~2] [%CD%]\r\n"
+                              "move /y \"%~dp0salida.tmp\" \"%~dp0salida.txt\" >nul\r\n");
+    return lote;
+}
+
+TEST(Equipo, TheShellOpensADocumentWhoseNameHasBlanks) {
+    test::CarpetaTemporal tmp;
+    const fs::path lote = EscribirLote(tmp, "abrir con blancos.bat");
+    // Quoted by the caller, as for the shell; the quotes are not part of the name.
+    ASSERT_TRUE(Equipo().AbrirConShell("\"" + lote.string() + "\"", clsEquipo::kMinimizada));
+    EXPECT_EQ(EsperarArchivo(tmp / "salida.txt").substr(0, 6), "[] [] ");
+}
+
+TEST(Equipo, TheShellStartsAProgramWithParametersInItsFolder) {
+    test::CarpetaTemporal tmp;
+    const fs::path lote = EscribirLote(tmp, "programa.bat");
+    fs::create_directories(tmp / "trabajo");
+    ASSERT_TRUE(Equipo().AbrirConShell(nullptr, "", lote.string(), "uno \"dos tres\"", (tmp / "trabajo").string(),
+                                       clsEquipo::kNormal));
+    const std::string salida = EsperarArchivo(tmp / "salida.txt");
+    EXPECT_EQ(salida.substr(0, 16), "[uno] [dos tres]") << salida;
+    EXPECT_NE(salida.find("trabajo]"), std::string::npos) << salida;
+}
+
+TEST(Equipo, NothingToOpenOrAMissingProgramIsAFailure) {
+    test::CarpetaTemporal tmp;
+    EXPECT_FALSE(Equipo().AbrirConShell("  "));
+    EXPECT_FALSE(Equipo().AbrirConShell((tmp / "no-existe.pdf").string()));
+    EXPECT_FALSE(Equipo().AbrirConShell(nullptr, "", (tmp / "no-existe.exe").string(), "x", "", 1));
+}
+#endif
 
 TEST(Equipo, WindowMessagesGoToTheInstalledWindowSystemOnly) {
     EXPECT_EQ(Equipo().EnviarMensaje(nullptr, 277, 7, 0), 0);  // none installed: no effect

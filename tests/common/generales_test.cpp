@@ -79,8 +79,13 @@ TEST(TextoGenerales, TableOfCases) {
     EXPECT_EQ(G().Reemplazar("1,5,0", ",", "."), "1.5.0");
     EXPECT_EQ(G().Reemplazar("aA", "a", "b"), "bA");
 
+#ifdef _WIN32
+    EXPECT_EQ(G().CarpetaConBarra("C:\\app"), "C:\\app\\");
+    EXPECT_EQ(G().CarpetaConBarra("C:\\app\\"), "C:\\app\\");
+#else
     EXPECT_EQ(G().CarpetaConBarra("/opt/app"), "/opt/app/");
     EXPECT_EQ(G().CarpetaConBarra("/opt/app/"), "/opt/app/");
+#endif
     EXPECT_EQ(G().CarpetaConBarra(""), "");  // not the root folder
 }
 

@@ -141,6 +141,18 @@ public:
 private:
     void Pki() {
         const fs::path pki = r_.carpeta / "pki";
+        if (!op_.pki.empty()) {
+            std::error_code ec;
+            fs::copy(op_.pki, pki, fs::copy_options::recursive, ec);
+            if (ec || !fs::exists(pki / "contribuyente.key") || !fs::exists(pki / "ac.crt")) {
+                fs::remove_all(pki, ec);
+                throw std::runtime_error("la carpeta " + op_.pki.string() +
+                                         " no tiene los certificados de prueba (generar-pki.sh CARPETA " +
+                                         std::string(kCuitDemo) + ")");
+            }
+            CopiarAutoridad(pki);
+            return;
+        }
         fs::path script = op_.scriptPki;
         if (script.empty()) {
             script = r_.carpeta / ".generar-pki.sh";
@@ -152,6 +164,10 @@ private:
         if (op_.scriptPki.empty()) fs::remove(script);
         if (estado != 0 || !fs::exists(pki / "contribuyente.key"))
             throw std::runtime_error("no se pudieron generar los certificados de prueba (se necesitan bash y openssl)");
+        CopiarAutoridad(pki);
+    }
+
+    void CopiarAutoridad(const fs::path& pki) {
         r_.creados.push_back(pki);
         // The program trusts AFIP's authority through these files beside it; here, the test one.
         for (const char* nombre : {"afip_ca_info.crt", "afip_ca_info_homo.crt"}) {

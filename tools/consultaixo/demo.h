@@ -24,6 +24,9 @@ struct OpcionesDemo {
     std::filesystem::path carpeta;
     int puerto = 18443;             // where the simulator will listen
     std::filesystem::path scriptPki;  // generar-pki.sh; empty: the copy built into the program
+    // A test PKI made beforehand by generar-pki.sh (with the demo's CUIT), copied instead of
+    // generating one: where bash and openssl are missing, as on a bare Windows.
+    std::filesystem::path pki;
 };
 
 struct ResultadoDemo {

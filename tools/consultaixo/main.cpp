@@ -34,7 +34,9 @@
 #include "demo.h"
 #include "json/comando_json.h"
 #include "salida.h"
+#if IXO_CON_SIMULADOR
 #include "simulador.h"
+#endif
 #if IXO_CON_CONSULTA
 #include "app/consulta/frm_consulta_ixo.h"
 #endif
@@ -62,7 +64,7 @@ const std::pair<const char*, const char*> kUsos[] = {
      "  constatar --cuit-emisor C --cae N --fecha DD/MM/AAAA --tipo FC-B --sucursal N --numero N\n"
      "            --importe I --tipo-doc 1-4 --doc N\n"},
     {"simulador", "  simulador [--puerto N] [--fixture F] [--pki DIR] [--demora-ms N] [--falla servicio:tipo]\n"},
-    {"demo", "  demo      --carpeta DIR [--puerto N]\n"},
+    {"demo", "  demo      --carpeta DIR [--puerto N] [--pki DIR con los certificados de prueba ya generados]\n"},
     {"constatar-lote", "  constatar-lote --archivo recibidos.csv [--csv salida.csv]\n"},
     {"conciliar", "  conciliar      --archivo emitidos.csv [--csv salida.csv]\n"},
     {"json", "  json      eval | check            (lee la entrada estándar)\n"},
@@ -276,9 +278,10 @@ int ComandoSql(const std::vector<std::string>& args) {
 // ---- demo -----------------------------------------------------------------------------------
 
 int ComandoDemo(const std::vector<std::string>& args) {
-    const Opciones o(args, {"--carpeta", "--puerto"});
+    const Opciones o(args, {"--carpeta", "--puerto", "--pki"});
     demo::OpcionesDemo op;
     op.carpeta = o.Requerido("--carpeta");
+    if (o.Hay("--pki")) op.pki = o.Requerido("--pki");
     if (o.Hay("--puerto")) op.puerto = std::stoi(Numero(o, "--puerto", 5));
     if (op.puerto < 1 || op.puerto > 65535) throw ErrorUso{"--puerto fuera de rango"};
     demo::ResultadoDemo r;
@@ -637,7 +640,14 @@ int Ejecutar(std::vector<std::string> args) {
         std::cout << uso;
         return kExito;
     }
+#if IXO_CON_SIMULADOR
     if (orden == "simulador") return simulador::EjecutarLineaComandos(args, std::cout, std::cerr);
+#else
+    if (orden == "simulador") {
+        std::cerr << "consultaixo: el simulador de AFIP sólo se incluye en la compilación para Linux\n";
+        return kFalla;
+    }
+#endif
     if (orden == "json") return json::EjecutarComandoJson(args, std::cin, std::cout, std::cerr);
     if (orden == "demo") return ComandoDemo(args);
     if (orden == "sql") return ComandoSql(args);

@@ -7,103 +7,13 @@
 #include <mutex>
 #include <optional>
 
-#include <openssl/bio.h>
-#include <openssl/cms.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
+#include "afip/ws/firma.h"
 #include "afip/ws/tiempo.h"
 #include "afip/ws/xml.h"
 #include "common/texto.h"
 
 namespace ixo::afip::ws {
 namespace {
-
-template <class T, void (*F)(T*)>
-struct Borrar {
-    void operator()(T* p) const { F(p); }
-};
-using BioPtr = std::unique_ptr<BIO, Borrar<BIO, BIO_free_all>>;
-using X509Ptr = std::unique_ptr<X509, Borrar<X509, X509_free>>;
-using ClavePtr = std::unique_ptr<EVP_PKEY, Borrar<EVP_PKEY, EVP_PKEY_free>>;
-using CmsPtr = std::unique_ptr<CMS_ContentInfo, Borrar<CMS_ContentInfo, CMS_ContentInfo_free>>;
-
-std::string ErroresOpenSsl() {
-    std::string r;
-    while (unsigned long e = ERR_get_error()) {
-        char buf[256];
-        ERR_error_string_n(e, buf, sizeof buf);
-        if (!r.empty()) r += "; ";
-        r += buf;
-    }
-    return r;
-}
-
-std::string Base64(const unsigned char* datos, std::size_t n) {
-    std::string r(4 * ((n + 2) / 3), '\0');
-    const int largo = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(r.data()), datos, static_cast<int>(n));
-    r.resize(static_cast<std::size_t>(largo));
-    return r;
-}
-
-std::optional<std::string> DeBase64(const std::string& texto) {
-    std::string limpio;
-    for (char c : texto)
-        if (c != '\r' && c != '\n' && c != ' ' && c != '\t') limpio += c;
-    if (limpio.empty() || limpio.size() % 4 != 0) return std::nullopt;
-    std::string r(limpio.size() / 4 * 3, '\0');
-    const int largo = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(r.data()),
-                                      reinterpret_cast<const unsigned char*>(limpio.data()),
-                                      static_cast<int>(limpio.size()));
-    if (largo < 0) return std::nullopt;
-    std::size_t relleno = 0;
-    while (relleno < 2 && limpio[limpio.size() - 1 - relleno] == '=') ++relleno;
-    r.resize(static_cast<std::size_t>(largo) - relleno);
-    return r;
-}
-
-// The certificate in a PEM or DER file; nullptr when the file cannot be opened (abierto=false)
-// or holds no certificate.
-X509Ptr LeerCertificado(const std::string& ruta, bool& abierto) {
-    BioPtr bio(BIO_new_file(ruta.c_str(), "rb"));
-    abierto = bio != nullptr;
-    if (!bio) return nullptr;
-    X509Ptr x(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-    if (!x) {
-        BIO_reset(bio.get());
-        x.reset(d2i_X509_bio(bio.get(), nullptr));
-    }
-    return x;
-}
-
-int SinContrasena(char*, int, int, void*) { return 0; }
-
-ClavePtr LeerClave(const std::string& ruta, bool& abierto) {
-    BioPtr bio(BIO_new_file(ruta.c_str(), "rb"));
-    abierto = bio != nullptr;
-    if (!bio) return nullptr;
-    ClavePtr k(PEM_read_bio_PrivateKey(bio.get(), nullptr, &SinContrasena, nullptr));
-    if (!k) {
-        BIO_reset(bio.get());
-        k.reset(d2i_PrivateKey_bio(bio.get(), nullptr));
-    }
-    return k;
-}
-
-std::string Huella(X509* x) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (!x || X509_digest(x, EVP_sha256(), md, &n) != 1) return {};
-    static const char* hex = "0123456789abcdef";
-    std::string r;
-    for (unsigned i = 0; i < n; ++i) {
-        r += hex[md[i] >> 4];
-        r += hex[md[i] & 15];
-    }
-    return r;
-}
 
 // What a signed request says of itself: the service asked for and the signer's certificate.
 struct DatosPedido {
@@ -113,24 +23,11 @@ struct DatosPedido {
 
 DatosPedido LeerPedidoFirmado(const std::string& cmsBase64) {
     DatosPedido d;
-    auto der = DeBase64(cmsBase64);
-    if (!der) return d;
-    BioPtr bio(BIO_new_mem_buf(der->data(), static_cast<int>(der->size())));
-    CmsPtr cms(d2i_CMS_bio(bio.get(), nullptr));
-    if (!cms) {
-        ERR_clear_error();
-        return d;
-    }
-    if (ASN1_OCTET_STRING** contenido = CMS_get0_content(cms.get()); contenido && *contenido) {
-        pugi::xml_document tra;
-        if (tra.load_buffer(ASN1_STRING_get0_data(*contenido), static_cast<std::size_t>(ASN1_STRING_length(*contenido))))
-            d.servicio = texto::Recortar(xml::Texto(tra.document_element().child("service")));
-    }
-    if (STACK_OF(X509)* certs = CMS_get1_certs(cms.get())) {
-        if (sk_X509_num(certs) > 0) d.huella = Huella(sk_X509_value(certs, 0));
-        sk_X509_pop_free(certs, X509_free);
-    }
-    ERR_clear_error();
+    const firma::Pedido p = firma::LeerCms(cmsBase64);
+    d.huella = p.huella;
+    pugi::xml_document tra;
+    if (!p.contenido.empty() && tra.load_buffer(p.contenido.data(), p.contenido.size()))
+        d.servicio = texto::Recortar(xml::Texto(tra.document_element().child("service")));
     return d;
 }
 
@@ -198,58 +95,46 @@ std::string WSAA::CreateTRA(const std::string& servicio, std::int32_t ttl) {
 
 std::string WSAA::SignTRA(const std::string& tra, const std::string& certificado, const std::string& clavePrivada) {
     Empezar();
-    ERR_clear_error();
     if (texto::Recortar(tra).empty()) {
         Fallar("No hay un pedido de ticket de acceso para firmar (CreateTRA no lo generó)");
         return {};
     }
     const std::string rutaCrt = texto::Recortar(certificado);
     const std::string rutaKey = texto::Recortar(clavePrivada);
-    bool abierto = false;
-    X509Ptr cert = LeerCertificado(rutaCrt, abierto);
-    if (!abierto) {
-        Fallar("No se puede abrir el certificado \"" + rutaCrt +
-               "\". Verifique la ruta del certificado (.crt) y que el archivo se pueda leer");
-        return {};
+    const firma::Resultado r = firma::FirmarCms(tra, rutaCrt, rutaKey);
+    switch (r.falla) {
+        case firma::Falla::Ninguna:
+            return r.cmsBase64;
+        case firma::Falla::CertificadoNoAbre:
+            Fallar("No se puede abrir el certificado \"" + rutaCrt +
+                   "\". Verifique la ruta del certificado (.crt) y que el archivo se pueda leer");
+            break;
+        case firma::Falla::CertificadoInvalido:
+            Fallar("El archivo \"" + rutaCrt +
+                       "\" no contiene un certificado válido. Verifique que sea el certificado (.crt) que entregó AFIP",
+                   r.detalle);
+            break;
+        case firma::Falla::ClaveNoAbre:
+            Fallar("No se puede abrir la clave privada \"" + rutaKey +
+                   "\". Verifique la ruta de la clave privada (.key) y que el archivo se pueda leer");
+            break;
+        case firma::Falla::ClaveInvalida:
+            Fallar("El archivo \"" + rutaKey +
+                       "\" no contiene una clave privada legible (debe estar en formato PEM y sin contraseña). "
+                       "Verifique que sea la clave privada con la que se pidió el certificado",
+                   r.detalle);
+            break;
+        case firma::Falla::NoCorresponden:
+            Fallar("La clave privada \"" + rutaKey + "\" no corresponde al certificado \"" + rutaCrt +
+                       "\". Verifique que ambos archivos sean del mismo pedido de certificado",
+                   r.detalle);
+            break;
+        case firma::Falla::NoFirmo:
+            Fallar("No se pudo firmar el pedido de ticket de acceso con el certificado \"" + rutaCrt + "\"",
+                   r.detalle);
+            break;
     }
-    if (!cert) {
-        Fallar("El archivo \"" + rutaCrt +
-                   "\" no contiene un certificado válido. Verifique que sea el certificado (.crt) que entregó AFIP",
-               ErroresOpenSsl());
-        return {};
-    }
-    ClavePtr clave = LeerClave(rutaKey, abierto);
-    if (!abierto) {
-        Fallar("No se puede abrir la clave privada \"" + rutaKey +
-               "\". Verifique la ruta de la clave privada (.key) y que el archivo se pueda leer");
-        return {};
-    }
-    if (!clave) {
-        Fallar("El archivo \"" + rutaKey +
-                   "\" no contiene una clave privada legible (debe estar en formato PEM y sin contraseña). "
-                   "Verifique que sea la clave privada con la que se pidió el certificado",
-               ErroresOpenSsl());
-        return {};
-    }
-    if (X509_check_private_key(cert.get(), clave.get()) != 1) {
-        Fallar("La clave privada \"" + rutaKey + "\" no corresponde al certificado \"" + rutaCrt +
-                   "\". Verifique que ambos archivos sean del mismo pedido de certificado",
-               ErroresOpenSsl());
-        return {};
-    }
-    BioPtr entrada(BIO_new_mem_buf(tra.data(), static_cast<int>(tra.size())));
-    // Content attached (no CMS_DETACHED), signer certificate included (no CMS_NOCERTS),
-    // bytes signed as they are (CMS_BINARY: no MIME line-ending translation).
-    CmsPtr cms(CMS_sign(cert.get(), clave.get(), nullptr, entrada.get(), CMS_BINARY));
-    BioPtr salida(BIO_new(BIO_s_mem()));
-    if (!cms || i2d_CMS_bio(salida.get(), cms.get()) != 1) {
-        Fallar("No se pudo firmar el pedido de ticket de acceso con el certificado \"" + rutaCrt + "\"",
-               ErroresOpenSsl());
-        return {};
-    }
-    BUF_MEM* mem = nullptr;
-    BIO_get_mem_ptr(salida.get(), &mem);
-    return Base64(reinterpret_cast<const unsigned char*>(mem->data), mem->length);
+    return {};
 }
 
 bool WSAA::TomarTicket(const std::string& documento) {
@@ -349,15 +234,13 @@ std::string WSAA::Autenticar(const std::string& servicio, const std::string& cer
     if (!texto::Recortar(url).empty() || Direccion().empty()) {
         if (!Conectar({}, url, {}, {}, cacert)) return {};
     }
-    bool abierto = false;
-    if (X509Ptr cert = LeerCertificado(texto::Recortar(certificado), abierto)) {
-        if (auto rec = BuscarRecordado(Clave(texto::Recortar(servicio), Direccion(), Huella(cert.get())));
+    if (const std::string huella = firma::HuellaCertificado(texto::Recortar(certificado)); !huella.empty()) {
+        if (auto rec = BuscarRecordado(Clave(texto::Recortar(servicio), Direccion(), huella));
             rec && TomarTicket(rec->documento)) {
             Anotar("Autenticar: se usa el ticket vigente obtenido antes por este proceso");
             return rec->documento;
         }
     }
-    ERR_clear_error();
     const std::string tra = CreateTRA(servicio, ttl);
     if (tra.empty()) return {};
     const std::string cms = SignTRA(tra, certificado, clavePrivada);

@@ -95,6 +95,8 @@ std::filesystem::path RutaAccesoDirecto(const std::filesystem::path& escritorio,
 // The shell's "Desktop" special folder and its link object (IShellLink saved through
 // IPersistFile), the platform's own way to make a .lnk.
 std::filesystem::path CarpetaEscritorio() {
+    if (auto v = proceso::Entorno("CONSULTAIXO_ESCRITORIO"); v && !v->empty())
+        return std::filesystem::path(std::u8string(v->begin(), v->end()));
     PWSTR ruta = nullptr;
     std::filesystem::path p;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &ruta))) p = ruta;
@@ -105,6 +107,9 @@ std::filesystem::path CarpetaEscritorio() {
 std::string ContenidoDesktop(const AccesoDirecto&) { return {}; }
 
 void GuardarAccesoDirecto(const std::filesystem::path& ruta, const AccesoDirecto& a) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(ruta.parent_path(), ec))
+        FalloAccesoDirecto("No existe la carpeta del escritorio", ruta.parent_path());
     HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IShellLinkW* link = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,

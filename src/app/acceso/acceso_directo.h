@@ -17,9 +17,9 @@ struct AccesoDirecto {
     std::filesystem::path Icono;
 };
 
-// The user's desktop folder. Windows: the shell's "Desktop" folder. Elsewhere: env
-// CONSULTAIXO_ESCRITORIO when set, else XDG_DESKTOP_DIR (environment, then the user's
-// user-dirs.dirs), else ~/Desktop.
+// The user's desktop folder: env CONSULTAIXO_ESCRITORIO when set; else on Windows the shell's
+// "Desktop" folder, elsewhere XDG_DESKTOP_DIR (environment, then the user's user-dirs.dirs),
+// else ~/Desktop.
 std::filesystem::path CarpetaEscritorio();
 
 // " ; @server=" + servidor + "; @dbname=" + base + "; @usuario=" + usuario + "; @Password=; ..."

@@ -3,13 +3,22 @@
 
 #include "app/acceso/acceso_directo.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "carpeta_temporal.h"
+#endif
+
 using namespace ixo::acceso;
 
 namespace {
 
 // Reads an Exec value back by the launcher rules: string escapes first, then the quoting of
 // arguments, then "%%".
-std::vector<std::string> LeerExec(const std::string& valor) {
+[[maybe_unused]] std::vector<std::string> LeerExec(const std::string& valor) {
     std::string s;
     for (std::size_t i = 0; i < valor.size(); ++i) {
         if (valor[i] == '\\' && i + 1 < valor.size()) {
@@ -51,7 +60,7 @@ std::vector<std::string> LeerExec(const std::string& valor) {
     return args;
 }
 
-std::string Clave(const std::string& contenido, const std::string& clave) {
+[[maybe_unused]] std::string Clave(const std::string& contenido, const std::string& clave) {
     auto p = contenido.find("\n" + clave + "=");
     if (p == std::string::npos) return {};
     p += clave.size() + 2;
@@ -69,6 +78,7 @@ TEST(AccesoDirecto, ArgumentsNameServerDatabaseAndUser) {
               "@UsuarioLogeado = ; @Caja=;");
 }
 
+#ifndef _WIN32  // launchers and openers are shell scripts here
 TEST(AccesoDirecto, LauncherCarriesTheParameterStringAsOneArgumentUnchanged) {
     const struct {
         const char* destino;
@@ -89,3 +99,40 @@ TEST(AccesoDirecto, LauncherCarriesTheParameterStringAsOneArgumentUnchanged) {
     AccesoDirecto a{"ConsultaIxo", "/opt/ci", " ; @server=A\\B;", "/opt/ci"};
     EXPECT_EQ(Clave(ContenidoDesktop(a), "Exec"), "/opt/ci \" ; @server=A\\\\\\\\B;\"");
 }
+#endif
+
+#ifdef _WIN32
+// The shortcut is a real shell link: the shell reads back the target, the whole parameter
+// string (blanks, backslash and accents included) and the icon.
+TEST(AccesoDirecto, WindowsShortcutIsAShellLinkTheShellReadsBack) {
+    ixo::test::CarpetaTemporal dir;
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    const std::filesystem::path destino(exe);
+    AccesoDirecto a{"ConsultaIxo", destino, ArgumentosAccesoDirecto("SRV01\\SQL2008", "EMPRESA", "ANA MAR\xc3\x8d" "A"),
+                    destino};
+    const auto ruta = RutaAccesoDirecto(dir.Ruta(), "ConsultaIxo");
+    EXPECT_EQ(ruta.filename(), "ConsultaIxo.lnk");
+    GuardarAccesoDirecto(ruta, a);
+
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    IShellLinkW* link = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                           reinterpret_cast<void**>(&link))));
+    IPersistFile* archivo = nullptr;
+    ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&archivo))));
+    EXPECT_TRUE(SUCCEEDED(archivo->Load(ruta.wstring().c_str(), STGM_READ)));
+    wchar_t texto[1024] = {};
+    EXPECT_TRUE(SUCCEEDED(link->GetPath(texto, 1024, nullptr, SLGP_RAWPATH)));
+    EXPECT_EQ(std::filesystem::path(texto), destino);
+    EXPECT_TRUE(SUCCEEDED(link->GetArguments(texto, 1024)));
+    EXPECT_TRUE(std::wstring(texto) ==
+                std::filesystem::path(std::u8string(a.Argumentos.begin(), a.Argumentos.end())).wstring());
+    int indice = -1;
+    EXPECT_TRUE(SUCCEEDED(link->GetIconLocation(texto, 1024, &indice)));
+    EXPECT_EQ(std::filesystem::path(texto), destino);
+    archivo->Release();
+    link->Release();
+    CoUninitialize();
+}
+#endif

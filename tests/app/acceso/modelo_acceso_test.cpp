@@ -290,6 +290,7 @@ TEST_F(Acceso, UnreachableServerFallsBackToTheTypedLoginAndWritesNothing) {
     EXPECT_EQ(test::LeerBytes(Bases()), "K,D,D,P,S");
 }
 
+#ifndef _WIN32  // launchers and openers are shell scripts here
 TEST_F(Acceso, RegistrationHandsTheConnectionToOdbcExeWithoutWaiting) {
     test::EscribirBytes(Bases(), "K,D,D,P,S");  // no lone CR will be needed after a line end
     const auto odbc = Grabador("ODBC.exe");
@@ -304,7 +305,9 @@ TEST_F(Acceso, RegistrationHandsTheConnectionToOdbcExeWithoutWaiting) {
     EXPECT_EQ(test::LeerBytes(Bases()),
               "K,D,D,P,S\rSQLITE / EMPRESA,EMPRESA,EMPRESA," + Generales().Codificar("EMPRESA") + ",sqlite\r\n");
 }
+#endif
 
+#ifndef _WIN32  // launchers and openers are shell scripts here
 TEST_F(Acceso, AFailureIsShownAndTheRoutineGoesOnWithOdbcExe) {
     test::EscribirBytes(Bases(), "K,D,D,P,S\r\n");
     const auto odbc = Grabador("ODBC.exe");
@@ -324,6 +327,7 @@ TEST_F(Acceso, AFailureIsShownAndTheRoutineGoesOnWithOdbcExe) {
     EXPECT_EQ(test::LeerBytes(Bases()), "K,D,D,P,S\r\n");
     EXPECT_EQ(m.lstBases.Items, std::vector<std::string>{"K"});
 }
+#endif
 
 TEST_F(Acceso, ExisteBaseDeDatosAnswersWhetherTheConnectionOpensAndLeavesItClosed) {
     const struct {
@@ -359,13 +363,19 @@ TEST_F(Acceso, ShortcutIsCreatedOnceAndNeverOverwritten) {
     m.TxtDbName.Text = "EMPRESA";
     m.TxtUserId.Text = "ANA";
     m.CmdLineaComando_Click();
-    const auto ruta = dir / "escritorio" / "ConsultaIxo.desktop";
+    const auto ruta = RutaAccesoDirecto(dir / "escritorio", "ConsultaIxo");
     const std::string creado = test::LeerBytes(ruta);
+#ifdef _WIN32
+    // A shell link (its fields are read back in acceso_directo_test).
+    EXPECT_EQ(ruta.extension(), ".lnk");
+    EXPECT_EQ(creado.substr(0, 4), std::string("\x4c\0\0\0", 4));
+#else
     EXPECT_NE(creado.find(" ; @server=SRV01; @dbname=EMPRESA; @usuario=ANA; @Password=; @ParametroAdicional=; quor@ ; "
                           "@UsuarioLogeado = ; @Caja=;"),
               std::string::npos)
         << creado;
     EXPECT_NE(std::filesystem::status(ruta).permissions() & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+#endif
 
     m.TxtServidor.Text = "OTRO";
     m.CmdLineaComando_Click();
@@ -389,6 +399,7 @@ TEST_F(Acceso, ShortcutThatCannotBeWrittenIsReportedOnceAndNotAsCreated) {
     EXPECT_FALSE(std::filesystem::exists(dir / "escritorio"));
 }
 
+#ifndef _WIN32  // launchers and openers are shell scripts here
 TEST_F(Acceso, VendorLinkAndAddressesWithBlanksReachTheDesktopAsOneName) {
     const auto abridor = Grabador("abrir");
     setenv("CONSULTAIXO_ABRIR", abridor.c_str(), 1);
@@ -400,3 +411,4 @@ TEST_F(Acceso, VendorLinkAndAddressesWithBlanksReachTheDesktopAsOneName) {
     AbrirDireccion("/srv/manual de uso.pdf", false);
     EXPECT_EQ(Esperar(salida), "/srv/manual de uso.pdf\n");
 }
+#endif

@@ -1,5 +1,8 @@
 #include "data/platform/odbc/cursor.h"
 
+#ifdef _WIN32
+#include <windows.h>  // before sql.h, which needs its types there
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

@@ -1,7 +1,11 @@
 #include "data/platform/sqlite/connection.h"
 
 #include <sqlite3.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <climits>
 
@@ -23,6 +27,27 @@ unsigned char Plegar(unsigned char b, unsigned char previo) {
     // Latin-1 small letters (U+00E0..U+00FE, not U+00F7) are C3 A0..BE in UTF-8; capitals C3 80..9E.
     if (previo == 0xC3 && b >= 0xA0 && b <= 0xBE && b != 0xB7) return static_cast<unsigned char>(b - 0x20);
     return b;
+}
+
+// Volume and file number of a file, to notice it removed or replaced under an open connection.
+bool IdentidadArchivo(const std::filesystem::path& ruta, unsigned long long& dispositivo, unsigned long long& nodo) {
+#ifdef _WIN32
+    HANDLE h = CreateFileW(ruta.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION i{};
+    const bool ok = GetFileInformationByHandle(h, &i);
+    CloseHandle(h);
+    dispositivo = i.dwVolumeSerialNumber;
+    nodo = (static_cast<unsigned long long>(i.nFileIndexHigh) << 32) | i.nFileIndexLow;
+    return ok;
+#else
+    struct stat st {};
+    if (::stat(ruta.c_str(), &st) != 0) return false;
+    dispositivo = static_cast<unsigned long long>(st.st_dev);
+    nodo = static_cast<unsigned long long>(st.st_ino);
+    return true;
+#endif
 }
 
 std::string_view SinBlancosFinales(std::string_view s) {
@@ -112,13 +137,12 @@ std::shared_ptr<ConexionSqlite> ConexionSqlite::Abrir(const Destino& d, const Op
     std::error_code ec;
     if (!std::filesystem::is_regular_file(d.archivo, ec))
         throw FalloProveedor(NoSePudoAbrir(d.baseDatos, "no database file " + d.archivo.string()));
-    struct stat st {};
-    if (::stat(d.archivo.c_str(), &st) != 0) throw FalloProveedor(NoSePudoAbrir(d.baseDatos, "cannot read " + d.archivo.string()));
-    c->dispositivo_ = static_cast<unsigned long long>(st.st_dev);
-    c->inodo_ = static_cast<unsigned long long>(st.st_ino);
+    if (!IdentidadArchivo(d.archivo, c->dispositivo_, c->inodo_))
+        throw FalloProveedor(NoSePudoAbrir(d.baseDatos, "cannot read " + d.archivo.string()));
 
     // READWRITE without CREATE: a missing database is an error, never a new empty file.
-    int rc = sqlite3_open_v2(d.archivo.c_str(), &c->db_, SQLITE_OPEN_READWRITE, nullptr);
+    const std::u8string utf8 = d.archivo.u8string();  // SQLite takes UTF-8 names everywhere
+    int rc = sqlite3_open_v2(reinterpret_cast<const char*>(utf8.c_str()), &c->db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         std::string m = c->db_ ? sqlite3_errmsg(c->db_) : sqlite3_errstr(rc);
         sqlite3_close_v2(c->db_);
@@ -274,9 +298,8 @@ std::vector<FilaTexto> ConexionSqlite::ConsultarTexto(const std::string& sql) {
 void ConexionSqlite::VigilarArchivo() {
     if (!db_) ErrorAdo(hr::ConnectionUnusable, "ADODB.Connection");
     if (rota_) throw FalloProveedor(RedCaida("Communication link failure: the database file is no longer available."));
-    struct stat st {};
-    if (::stat(archivo_.c_str(), &st) != 0 || static_cast<unsigned long long>(st.st_dev) != dispositivo_ ||
-        static_cast<unsigned long long>(st.st_ino) != inodo_) {
+    unsigned long long dispositivo = 0, nodo = 0;
+    if (!IdentidadArchivo(archivo_, dispositivo, nodo) || dispositivo != dispositivo_ || nodo != inodo_) {
         rota_ = true;
         throw FalloProveedor(RedCaida("Communication link failure: the database file " + archivo_.string() + " was removed or replaced."));
     }
