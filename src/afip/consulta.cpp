@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <thread>
 #include <tuple>
 #include <fstream>
 
@@ -329,6 +330,19 @@ std::optional<ResCpteElectronicoConsulta> CorridaConsulta::Consultar(std::int16_
         HayError = true;
         MensajeError = mensajeTicket;
         return std::nullopt;
+    }
+    // A transient failure of a call in flight (HTTP 5xx, a dropped connection, a time-out) is
+    // tried again as a lone call, which goes on with the same count of retries, waits and
+    // progress notices as any read-only call.
+    if (e.enVuelo && !fe->Excepcion().empty() && fe->UltimaFallaTransitoria()) {
+        const ws::PoliticaReintentos politica = ws::PoliticaReintentosVigente();
+        if (politica.maximo > 0) {
+            ws::AvisarReintento(1, politica.maximo);
+            std::this_thread::sleep_for(politica.primeraEspera);
+            fe->ContinuarReintentos(1);
+            t.Paso([&] { fe->CompConsultar(TipoCpte, PtoVta, Numero); });
+            if (t.Salio()) return std::nullopt;
+        }
     }
     auto ticketRechazado = [&] {
         t.Paso([&] {

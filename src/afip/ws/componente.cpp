@@ -4,6 +4,7 @@
 #include <map>
 
 #include <thread>
+#include <utility>
 
 #include "afip/ws/llamadas.h"
 #include "afip/ws/transporte.h"
@@ -228,6 +229,7 @@ xml::RespuestaSoap Componente::RecibirLlamada(int id, const std::string& operaci
         }
         r = vuelo_->lote.Tomar(id);
     }
+    transitoria_ = Transitoria(r);
     if (!r.respondio && r.mensaje.empty()) {
         Fallar("No llegó la respuesta del servicio de AFIP al pedido enviado. Vuelva a intentarlo",
                "Operación: " + nombre_ + "." + operacion + "\r\nDirección: " + url_);
@@ -280,7 +282,7 @@ xml::RespuestaSoap Componente::Respuesta(const std::string& operacion, const std
 ResultadoHttp Componente::Enviar(const std::string& operacion, const std::string& soapAction) {
     const PoliticaReintentos politica = PoliticaReintentosVigente();
     const bool reintentable = OperacionSoloLectura(operacion);
-    for (int intento = 0;; ++intento) {
+    for (int intento = std::exchange(reintentosHechos_, 0);; ++intento) {
         ResultadoHttp r = http_->Post(url_, soapAction, xmlRequest_);
         RegistrarLlamada(operacion, cuitLlamada_, claveLlamada_, xmlRequest_,
                          r.respondio ? r.cuerpo : "<!-- sin respuesta: " + r.mensaje + " -->");

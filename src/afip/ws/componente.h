@@ -78,6 +78,11 @@ public:
 
     bool LanzarExcepciones() const { return lanzar_; }
     void LanzarExcepciones(bool v) { lanzar_ = v; }
+    // Whether the call RecibirLlamada took failed in a way the server may not repeat (network
+    // trouble, HTTP 5xx, a SOAP Server fault): the caller may ask again as a lone call.
+    bool UltimaFallaTransitoria() const { return transitoria_; }
+    // The next read-only call goes on counting retries from `hechos` (one already made in flight).
+    void ContinuarReintentos(int hechos) { reintentosHechos_ = hechos; }
 
     // Settles the service address and the TLS trust anchors; opens nothing (the connection is
     // opened by the first call and then kept). The address may be the service's or its
@@ -178,6 +183,8 @@ private:
     std::string nombre_;
     std::string excepcion_, traceback_, xmlRequest_, xmlResponse_, debugLog_;
     std::string falloSinRespuesta_;  // why the last call got no answer (time-out, TLS...)
+    bool transitoria_ = false;
+    int reintentosHechos_ = 0;
     std::string cuitLlamada_, claveLlamada_;  // for the call log
     bool lanzar_ = false;
     std::string url_;

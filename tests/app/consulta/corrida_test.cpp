@@ -3,6 +3,10 @@
 // number order whatever order the answers come in, a failed voucher and a stop in the middle.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "afip/ws/llamadas.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -184,7 +188,9 @@ TEST_F(CorridaRango, FailedVoucherInTheMiddle) {
         frm->Command1_Click();
         EXPECT_TRUE(dlg.GuionAgotado());
         ASSERT_EQ(dlg.Cajas().size() - antes, c.respuestas.size());
-        EXPECT_EQ(dlg.Cajas().back().titulo, "Error en Command1_Click");
+        EXPECT_EQ(dlg.Cajas().back().titulo, "Aviso");
+        EXPECT_NE(dlg.Cajas().back().texto.find("AFIP no tiene el comprobante FC A 0005-0000000"), std::string::npos)
+            << dlg.Cajas().back().texto;
         ASSERT_EQ(frm->lvDatos.size(), c.filas) << c.respuestas.front();
         EXPECT_EQ(frm->lvDatos.back().Negrita, c.totales);
         EXPECT_EQ(frm->lvDatos[4].Texto(), "000500000005A");
@@ -206,16 +212,19 @@ TEST_F(CorridaRango, ReportedFailureAtItsOwnRow) {
     struct Fallar : consulta::VistaConsulta {
         simulador::Simulador* sim = nullptr;
         void FilaAgregada(std::size_t n) override {
-            if (n == 2) sim->FijarFallas({{"wsfe", "FECompConsultar", "http500", 1}});
+            // Beyond the retries of a read-only call: the failure reaches the operator.
+            if (n == 2) sim->FijarFallas({{"wsfe", "FECompConsultar", "http500", 40}});
         }
     } fallar;
     fallar.sim = sim.get();
     frm->EstablecerVista(&fallar);
+    afip::ws::FijarPoliticaReintentos({3, std::chrono::milliseconds(5)});
     dlg.Responder(vbOK, "error HTTP 500");
     Rangos(1, 5, 7, 12);
     sim->OlvidarPedidos();
     frm->Command1_Click();
     frm->EstablecerVista(nullptr);
+    afip::ws::FijarPoliticaReintentos({});
     EXPECT_TRUE(dlg.GuionAgotado());
     ASSERT_EQ(dlg.Cajas().size(), 1u);
     EXPECT_EQ(dlg.Cajas()[0].titulo, "Aviso");
