@@ -54,7 +54,9 @@ TEST_F(Excepcion, ALogThatCannotBeWrittenGoesToTheTemporaryFolder) {
     if (fs::exists(ruta, ec) || !fs::create_directory(ruta, ec)) GTEST_SKIP() << "no se puede preparar " << ruta;
     GuardarExcepcion(fe);
     fs::remove(ruta, ec);
-    EXPECT_EQ(RutaArchivoExcepcionAlternativa(), dir / "tmp" / "excepcion.txt");
+    // One file per user in the shared temporary folder.
+    EXPECT_EQ(RutaArchivoExcepcionAlternativa().parent_path(), dir / "tmp");
+    EXPECT_EQ(RutaArchivoExcepcionAlternativa().filename().string().rfind("excepcion", 0), 0u);
     EXPECT_EQ(test::LeerBytes(RutaArchivoExcepcionAlternativa()), bloque);
 }
 
