@@ -218,6 +218,15 @@ struct ComunesAsiento {
 
 void Campo(const char* nombre, std::string valor, const char* delimitador) { AgregarCampo(nombre, valor, delimitador); }
 
+// The columns every line ends with: cash register, when and by whom, business unit, reason.
+void CamposDeGrabacion(const ComunesAsiento& x) {
+    Campo("idcajas", x.caja, "'");
+    Campo("FechaHora_Grabacion", x.ahora, "'");
+    Campo("usuario_logeado", gUsuarioActual, "'");
+    Campo("UNegocio", x.uno, "'");
+    Campo("IDMOTIVO", x.uno, "'");
+}
+
 std::string Insertar() {
     std::string s = "INSERT INTO MV_ASIENTOS ";
     ArmarInsert(s, gCampos());
@@ -262,11 +271,7 @@ std::string LineaCliente(const Claves& k, const ComunesAsiento& x, const Importe
     Campo("Importe", x.total, "@");
     Campo("Moneda", x.uno, "'");
     Campo("Cotizacion", "1", "@");
-    Campo("idcajas", x.caja, "'");
-    Campo("FechaHora_Grabacion", x.ahora, "'");
-    Campo("usuario_logeado", gUsuarioActual, "'");
-    Campo("UNegocio", x.uno, "'");
-    Campo("IDMOTIVO", x.uno, "'");
+    CamposDeGrabacion(x);
     return Insertar();
 }
 
@@ -292,11 +297,7 @@ std::string LineaContrapartida(int secuencia, const std::string& cuenta, Moneda 
     Campo("Periodo", x.periodo, "'");
     Campo("Tipo_Reg", "", "'");
     Campo("FechaSubDiario", x.fecha, "'");
-    Campo("idcajas", x.caja, "'");
-    Campo("FechaHora_Grabacion", x.ahora, "'");
-    Campo("usuario_logeado", gUsuarioActual, "'");
-    Campo("UNegocio", x.uno, "'");
-    Campo("IDMOTIVO", x.uno, "'");
+    CamposDeGrabacion(x);
     return Insertar();
 }
 
