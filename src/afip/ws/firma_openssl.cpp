@@ -1,4 +1,5 @@
 #include "afip/ws/firma.h"
+#include "afip/ws/errores_openssl.h"
 
 #include <memory>
 #include <optional>
@@ -21,17 +22,6 @@ using BioPtr = std::unique_ptr<BIO, Borrar<BIO, BIO_free_all>>;
 using X509Ptr = std::unique_ptr<X509, Borrar<X509, X509_free>>;
 using ClavePtr = std::unique_ptr<EVP_PKEY, Borrar<EVP_PKEY, EVP_PKEY_free>>;
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, Borrar<CMS_ContentInfo, CMS_ContentInfo_free>>;
-
-std::string ErroresOpenSsl() {
-    std::string r;
-    while (unsigned long e = ERR_get_error()) {
-        char buf[256];
-        ERR_error_string_n(e, buf, sizeof buf);
-        if (!r.empty()) r += "; ";
-        r += buf;
-    }
-    return r;
-}
 
 std::string Base64(const unsigned char* datos, std::size_t n) {
     std::string r(4 * ((n + 2) / 3), '\0');

@@ -1,4 +1,5 @@
 #include "afip/ws/transporte.h"
+#include "afip/ws/errores_openssl.h"
 
 #include <atomic>
 #include <cstring>
@@ -38,17 +39,6 @@ std::map<std::string, EntradaAlmacen>& Almacenes() {
     return *m;
 }
 
-std::string ErrorOpenSsl() {
-    std::string r;
-    while (unsigned long e = ERR_get_error()) {
-        char buf[256];
-        ERR_error_string_n(e, buf, sizeof buf);
-        if (!r.empty()) r += "; ";
-        r += buf;
-    }
-    return r;
-}
-
 // Returns an up-referenced store, or nullptr with the message in `error`.
 X509_STORE* ObtenerAlmacen(const std::string& archivo, std::string& error) {
     std::lock_guard lock(gMutexAlmacenes);
@@ -76,7 +66,7 @@ X509_STORE* ObtenerAlmacen(const std::string& archivo, std::string& error) {
     } else if (X509_STORE_load_file(s, archivo.c_str()) != 1 || X509_STORE_get0_objects(s) == nullptr ||
                sk_X509_OBJECT_num(X509_STORE_get0_objects(s)) == 0) {
         error = "El archivo de autoridades certificantes \"" + archivo +
-                "\" no se puede leer o no contiene certificados en formato PEM (" + ErrorOpenSsl() + ")";
+                "\" no se puede leer o no contiene certificados en formato PEM (" + ErroresOpenSsl() + ")";
         X509_STORE_free(s);
         return nullptr;
     }
