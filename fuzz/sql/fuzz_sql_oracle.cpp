@@ -1,5 +1,5 @@
-// The SQL Server to Oracle dictionary on any text: no crash (an open quote is refused with a
-// run-time error, never more), valid UTF-8 kept, and the same quoted literals before and after,
+// The SQL Server to Oracle dictionary on any text: no crash (an open quote, or a bracket
+// without its pair, is refused with a run-time error, never more), valid UTF-8 kept, and the same quoted literals before and after,
 // compared as multisets because the TOP rewrite moves the GROUP BY / ORDER BY tail. Exempt, by
 // design: literals that read as dates (they become TO_DATE('DD/MM/YYYY','DD/MM/YYYY')), the
 // format literal 'DD/MM/YYYY' itself (TO_DATE and style 103 add it), and the empty literal
@@ -38,9 +38,12 @@ std::vector<std::string> Comparables(std::string_view s) {
     return v;
 }
 
-bool ComillaAbierta(std::string_view s) {
-    for (const auto& p : ixo::fuzz::Piezas(s))
-        if (p.literal() && !p.cerrado) return true;
+// An open literal or [name], or a "]" outside any.
+bool SinPareja(std::string_view s) {
+    for (const auto& p : ixo::fuzz::Piezas(s)) {
+        if ((p.literal() || p.clase == ixo::fuzz::Clase::Corchetes) && !p.cerrado) return true;
+        if (p.clase == ixo::fuzz::Clase::Texto && p.texto.find(']') != std::string_view::npos) return true;
+    }
     return false;
 }
 
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         s = ixo::datos::TraducirOracle(t);
     } catch (const ixo::ErrorEjecucion&) {
-        Exigir(ComillaAbierta(t), "TraducirOracle rechazó un texto sin comillas abiertas", t);
+        Exigir(SinPareja(t), "TraducirOracle rechazó un texto sin comillas ni corchetes abiertos", t);
         return 0;
     }
     if (ixo::fuzz::Utf8Valido(t)) Exigir(ixo::fuzz::Utf8Valido(s), "TraducirOracle: UTF-8 roto", s);

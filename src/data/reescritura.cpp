@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "common/errores.h"
 #include "common/generales.h"
@@ -217,7 +219,9 @@ std::string TraducirOracle(std::string_view valor) {
 
     std::string t(valor);
 
-    // 1. TOP n becomes a ROWNUM limit in the WHERE clause, before GROUP BY or ORDER BY.
+    // 1. TOP n becomes a ROWNUM limit in the WHERE clause, before GROUP BY or ORDER BY. Only
+    // for a whole number n with the tail after it: anything else is moved by position, and
+    // would carry part of a name or a literal along; Oracle refuses the TOP left as it is.
     if (std::size_t p = BuscarPalabra(t, "top ", 0, false); p != npos) {
         std::string cabeza = t.substr(0, p);
         std::string resto = texto::Recortar(std::string_view(t).substr(p + 3));
@@ -227,13 +231,20 @@ std::string TraducirOracle(std::string_view valor) {
         std::string cola1, cola2;
         if (std::size_t g = BuscarFueraDeComillas(t, " GROUP BY "); g != npos) cola1 = t.substr(g);
         else if (std::size_t o = BuscarFueraDeComillas(t, "ORDER BY "); o != npos) cola2 = t.substr(o);
-        std::string limite =
-            (BuscarFueraDeComillas(t, " WHERE ") != npos ? " AND ROWNUM <= " : " WHERE ROWNUM <= ") + n;
-        for (const std::string& cola : {cola1, cola2}) {
-            std::string c = texto::Recortar(cola);
-            if (!c.empty()) cuerpo = Reemplazar(cuerpo, c, " ");
+        std::string_view cifras = n;
+        if (cifras.size() >= 2 && cifras.front() == '(' && cifras.back() == ')') cifras = cifras.substr(1, cifras.size() - 2);
+        bool numero = !cifras.empty() && cifras.find_first_not_of("0123456789") == npos;
+        // The tail (at most one of the two) is cut from the end of the body.
+        const std::string cola = texto::Recortar(cola1.empty() ? cola2 : cola1);
+        if (!cola.empty()) {
+            if (cuerpo.size() >= cola.size() && cuerpo.ends_with(cola)) cuerpo = cuerpo.substr(0, cuerpo.size() - cola.size()) + " ";
+            else numero = false;
         }
-        t = cabeza + " " + cuerpo + " " + limite + " " + cola1 + " " + cola2;
+        if (numero) {
+            std::string limite =
+                (BuscarFueraDeComillas(t, " WHERE ") != npos ? " AND ROWNUM <= " : " WHERE ROWNUM <= ") + n;
+            t = cabeza + " " + cuerpo + " " + limite + " " + cola1 + " " + cola2;
+        }
     }
 
     // 2.
@@ -243,16 +254,21 @@ std::string TraducirOracle(std::string_view valor) {
                           {" LEN   (", " LENGTH("},
                           {" LEN    (", " LENGTH("}});
 
-    // 3. Bracketed names become double-quoted ones ([a]]b] is "a]b"); a stray bracket too.
+    // 3. Bracketed names become double-quoted ones ([a]]b] is "a]b"). A bracket without its
+    // pair is refused like an open quote: made a double quote, it would open a name that
+    // swallows the rest of the statement, literals included.
     // 4. Quoted dates become TO_DATE(...,'DD/MM/YYYY'); a date already written that way is
     // wrapped twice and unwrapped again below.
     {
         std::string out;
         for (const db::sql::Token& k : db::sql::Tokenizar(t)) {
-            if (k.tipo == db::sql::Tipo::Delimitado && k.texto.front() == '[') {
+            const bool corcheteSolo = (k.tipo == db::sql::Tipo::Delimitado && k.texto.front() == '[' && k.abierto) ||
+                                      (k.tipo == db::sql::Tipo::Simbolo && k.texto == "]");
+            if (corcheteSolo) {
+                throw ErrorEjecucion(nro_error::ErrorDeAplicacion,
+                                     "La sentencia tiene un corchete sin pareja: " + std::string(k.texto), "DB_Dll");
+            } else if (k.tipo == db::sql::Tipo::Delimitado && k.texto.front() == '[') {
                 out += db::sql::CitarNombreSql(db::sql::NombreIdentificador(k));
-            } else if (k.tipo == db::sql::Tipo::Simbolo && (k.texto == "]" || k.texto == "[")) {
-                out += '"';
             } else if (k.tipo == db::sql::Tipo::Cadena) {
                 if (k.abierto)
                     throw ErrorEjecucion(nro_error::ErrorDeAplicacion,
@@ -339,11 +355,24 @@ const std::vector<std::string>& PalabrasLoteOracle() {
 }
 
 std::size_t BuscarPalabraLote(std::string_view texto, std::size_t desde) {
+    // A keyword inside a [name] splits nothing either (a name left open runs to the end).
+    std::vector<std::pair<std::size_t, std::size_t>> nombres;
+    std::size_t pos = 0;
+    for (const db::sql::Token& k : db::sql::Tokenizar(texto)) {
+        if (k.tipo == db::sql::Tipo::Delimitado) nombres.emplace_back(pos, pos + k.texto.size());
+        pos += k.texto.size();
+    }
+    auto enNombre = [&](std::size_t p) {
+        for (const auto& [a, b] : nombres)
+            if (p >= a && p < b) return true;
+        return false;
+    };
     std::size_t mejor = npos;
     for (const std::string& k : PalabrasLoteOracle()) {
         // "COMMIT" must not start "COMMITTED"; "IF EXIST" is meant to start "IF EXISTS".
         bool fin = k == "SET TRANSACTION" || k == "COMMIT" || k == "ROLLBACK";
         std::size_t p = BuscarPalabra(texto, k, desde, fin);
+        while (p != npos && p < mejor && enNombre(p)) p = BuscarPalabra(texto, k, p + 1, fin);
         if (p < mejor) mejor = p;
     }
     return mejor;

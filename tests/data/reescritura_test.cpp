@@ -147,6 +147,13 @@ TEST(ORACLE_Dicc, TablaDeCasos) {
         // Rewriting a literal would change the data the statement stores.
         {"nada dentro de literales", "INSERT INTO T VALUES ('[x] ISNULL( top 5 LEN (')",
          "INSERT INTO T VALUES ('[x] ISNULL( top 5 LEN (')"},
+        // The tail moved after the limit is the statement's own, not its copy inside a literal.
+        {"TOP con la cola tambien dentro de un literal", "SELECT TOP 1 'ORDER BY A' FROM T ORDER BY A",
+         "SELECT  'ORDER BY A' FROM T    WHERE ROWNUM <= 1  ORDER BY A"},
+        {"TOP entre parentesis", "SELECT TOP (2) A FROM T", "SELECT  A FROM T  WHERE ROWNUM <= (2)  "},
+        // Anything but a whole number is left for Oracle to refuse: moved, it would carry a
+        // piece of a name along.
+        {"TOP sin numero", "SELECT TOP [a b] FROM T", "SELECT TOP \"a b\" FROM T"},
     };
     DB_Dll d;
     d.gConnString = kOracle;
@@ -160,14 +167,23 @@ TEST(ORACLE_Dicc, FueraDeOracleNoCambiaNada) {
     EXPECT_EQ(d.ORACLE_Dicc("LEN"), "LEN");
 }
 
-TEST(ORACLE_Dicc, ComillaSinCerrarEsUnErrorDeEjecucion) {
+// A bracket without its pair, made a double quote, would open a name swallowing the literals
+// after it; it is refused like an open quote.
+TEST(ORACLE_Dicc, ComillaOCorcheteSinParejaEsUnErrorDeEjecucion) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"SELECT * FROM T WHERE A = 'abc", "comilla sin cerrar"},
+        {"SELECT A ] FROM T WHERE B = 'x' AND C = 'y'", "corchete sin pareja"},
+        {"SELECT [A FROM T WHERE B = 'x'", "corchete sin pareja"},
+    };
     DB_Dll d;
     d.gConnString = kOracle;
-    try {
-        d.ORACLE_Dicc("SELECT * FROM T WHERE A = 'abc");
-        FAIL() << "no error";
-    } catch (const ErrorEjecucion& e) {
-        EXPECT_NE(e.Datos().Descripcion.find("comilla"), std::string::npos);
+    for (const auto& [sql, nombra] : casos) {
+        try {
+            d.ORACLE_Dicc(sql);
+            ADD_FAILURE() << "no error: " << sql;
+        } catch (const ErrorEjecucion& e) {
+            EXPECT_NE(e.Datos().Descripcion.find(nombra), std::string::npos) << e.Datos().Descripcion;
+        }
     }
 }
 
@@ -230,6 +246,8 @@ TEST(EjecutarLoteOracle, TablaDeLotes) {
          {"EXEC INSERT INTO T VALUES ('DELETE ME; UPDATE x COMMIT')"}, 1},
         {"palabras dentro de nombres", "UPDATE T SET LAST_UPDATE = 1, COMMITTED = 0",
          {"EXEC UPDATE T SET LAST_UPDATE = 1, COMMITTED = 0"}, 1},
+        {"palabras dentro de un nombre entre corchetes", "UPDATE [T DELETE X] SET A = 'b'",
+         {"EXEC UPDATE \"T DELETE X\" SET A = 'b'"}, 1},
         {"IF NOT EXISTS se descarta", "IF NOT EXISTS (SELECT 1 FROM T) INSERT INTO T VALUES (1)",
          {"EXEC INSERT INTO T VALUES (1)"}, 1},
         {"cada sentencia traducida", "UPDATE T SET A = ISNULL(B, 0) WHERE F = '02/01/2024'",
@@ -261,6 +279,18 @@ TEST(EjecutarLoteOracle, ComillaSinCerrarNoEnviaNada) {
     std::int32_t n = 0;
     EXPECT_THROW(d.EjecutarLoteOracle(sql, n, g), ErrorEjecucion);
     EXPECT_TRUE(g.pasos.empty());
+}
+
+// An open [name] runs to the end: nothing inside it starts a statement, and the dictionary
+// refuses the whole rest.
+TEST(EjecutarLoteOracle, CorcheteSinCerrarNoSeCortaNiEnvia) {
+    DB_Dll d;
+    d.gConnString = kOracle;
+    Grabadora g;
+    std::string sql = "DELETE FROM A\r\nDELETE FROM [T WHERE X = ''\r\nINSERT INTO U VALUES ('a')";
+    std::int32_t n = 0;
+    EXPECT_THROW(d.EjecutarLoteOracle(sql, n, g), ErrorEjecucion);
+    EXPECT_EQ(g.pasos, std::vector<std::string>{"EXEC DELETE FROM A"});
 }
 
 TEST(EjecutarLoteOracle, AvisoFinalSoloSeBorraCuandoEsElUnico) {

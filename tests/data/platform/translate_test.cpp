@@ -109,7 +109,6 @@ TEST(TraducirSentencia, SqlServerFormsBecomeSqlite) {
         {"blank_ended_or_empty_literal_keeps_ixo_ci", "SELECT * FROM TA_TAREAS WHERE USUARIO = 'JUAN ' OR USUARIO <> ''",
          "SELECT * FROM TA_TAREAS WHERE USUARIO = 'JUAN ' COLLATE IXO_CI OR USUARIO <> '' COLLATE IXO_CI"},
         {"tab_keeps_ixo_ci", "SELECT * FROM T WHERE a = 'x\ty'", "SELECT * FROM T WHERE a = 'x\ty' COLLATE IXO_CI"},
-        {"unterminated_literal_left_for_the_engine", "SELECT 'abc FROM T", "SELECT 'abc FROM T"},
         // Dates by the catalogue: the column met, through an alias, in IN and BETWEEN.
         {"date_through_an_alias", "SELECT * FROM MV_ASIENTOS a WHERE a.Fecha = '20240301' AND a.TC = '01/03/2024'",
          "SELECT * FROM MV_ASIENTOS a WHERE a.Fecha = '2024-03-01 00:00:00' COLLATE NOCASE AND a.TC = '01/03/2024' COLLATE NOCASE"},
@@ -160,6 +159,39 @@ TEST(TraducirSentencia, TransactionVerbsAndSessionStatements) {
         {"delete from T", Clase::Accion},        {"CREATE TABLE X (a INT)", Clase::Otra}, {"  -- nothing  ", Clase::Nada},
     };
     for (const auto& c : casos) EXPECT_EQ(TraducirSentencia(c.entrada, {}).clase, c.clase) << c.entrada;
+}
+
+// Whatever the translation adds after a literal, name or comment left open would land inside
+// it (a closing quote, a COLLATE): refused as SQL Server does, before anything runs.
+TEST(TraducirSentencia, WhatIsLeftOpenIsRefusedAsSqlServerDoes) {
+    struct C {
+        const char* entrada;
+        std::int32_t nativo;
+        const char* descripcion;
+    };
+    const C casos[] = {
+        {"SELECT ifnull(a,N' 0), substr(b, 1, 2) FROM T", 105, "Unclosed quotation mark after the character string ' 0), substr"},
+        {"SELECT * FROM T WHERE txt = 'abc", 105, "Unclosed quotation mark after the character string 'abc'."},
+        {"SELECT [txt FROM T", 105, "Unclosed quotation mark after the character string 'txt FROM T'."},
+        {"SELECT txt FROM T /* WHERE txt = 'a'", 113, "Missing end comment mark '*/'."},
+        {"BEGIN TRANSACTION 'x", 105, "Unclosed quotation mark"},
+    };
+    CatalogoFijo cat;
+    OpcionesTraduccion op;
+    op.catalogo = &cat;
+    for (const auto& c : casos) {
+        try {
+            TraducirSentencia(c.entrada, op);
+            ADD_FAILURE() << "translated: " << c.entrada;
+        } catch (const FalloProveedor& f) {
+            ASSERT_EQ(f.Errores().size(), 1u);
+            EXPECT_EQ(f.Errores()[0].NativeError, c.nativo) << c.entrada;
+            EXPECT_EQ(f.Errores()[0].Number, hr::SyntaxError) << c.entrada;
+            EXPECT_NE(f.Errores()[0].Description.find(c.descripcion), std::string::npos) << f.Errores()[0].Description;
+        }
+    }
+    // Closed ones, and a line comment running to the end, are no fault.
+    EXPECT_NO_THROW(TraducirSentencia("SELECT [a]]b], 'it''s' FROM T /* x */ -- y", op));
 }
 
 TEST(DividirLote, StatementsSplitAtSemicolonsAndAtLineBreaksBeforeAStatement) {

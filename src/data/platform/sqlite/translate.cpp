@@ -234,6 +234,28 @@ namespace {
     throw FalloProveedor(e);
 }
 
+// A literal, name or block comment left open runs to the end of the statement, so whatever
+// the translation added after it would land inside it. SQL Server refuses such a statement
+// (105, 113); so does the translation, before anything runs.
+void ExigirCerrados(const std::vector<Token>& t) {
+    for (const Token& k : t) {
+        if (!k.abierto) continue;
+        DbError e;
+        e.Number = hr::SyntaxError;
+        e.SQLState = "42000";
+        if (k.tipo == Tipo::Comentario) {
+            e.NativeError = nativo::ComentarioSinCerrar;
+            e.Description = "Missing end comment mark '*/'.";
+        } else {
+            e.NativeError = nativo::ComillaSinCerrar;
+            e.Description = "Unclosed quotation mark after the character string '" +
+                            std::string(k.texto.substr(k.texto.find_first_of("'[\"") + 1)) + "'.";
+        }
+        e.Source = kOrigen;
+        throw FalloProveedor(e);
+    }
+}
+
 // A text compared with a date that is no date: SQL Server's conversion error 241.
 [[noreturn]] void ConversionFallida(std::string_view literal) {
     DbError e;
@@ -1111,6 +1133,7 @@ struct Traductor {
 
 Sentencia TraducirSentencia(std::string_view s, const OpcionesTraduccion& op) {
     Traductor tr(s, op);
+    ExigirCerrados(tr.t);
     if (auto v = tr.Verbo()) {
         if (*v != Clase::Otra) return {*v, *v == Clase::Nada ? std::string() : std::string(s)};
     }
