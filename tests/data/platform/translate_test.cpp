@@ -109,6 +109,7 @@ TEST(TraducirSentencia, SqlServerFormsBecomeSqlite) {
         {"blank_ended_or_empty_literal_keeps_ixo_ci", "SELECT * FROM TA_TAREAS WHERE USUARIO = 'JUAN ' OR USUARIO <> ''",
          "SELECT * FROM TA_TAREAS WHERE USUARIO = 'JUAN ' COLLATE IXO_CI OR USUARIO <> '' COLLATE IXO_CI"},
         {"tab_keeps_ixo_ci", "SELECT * FROM T WHERE a = 'x\ty'", "SELECT * FROM T WHERE a = 'x\ty' COLLATE IXO_CI"},
+        {"trailing_plus_left_for_the_engine", "SELECT txt + 'a' +", "SELECT txt || 'a' ||"},
         // Dates by the catalogue: the column met, through an alias, in IN and BETWEEN.
         {"date_through_an_alias", "SELECT * FROM MV_ASIENTOS a WHERE a.Fecha = '20240301' AND a.TC = '01/03/2024'",
          "SELECT * FROM MV_ASIENTOS a WHERE a.Fecha = '2024-03-01 00:00:00' COLLATE NOCASE AND a.TC = '01/03/2024' COLLATE NOCASE"},

@@ -860,7 +860,7 @@ struct Traductor {
     // A term that SQLite would read differently next to || (which binds tighter than any
     // other operator) goes in parentheses.
     bool Atomico(std::size_t a, std::size_t b) const {
-        if (b - a == 1) return true;
+        if (b <= a + 1) return true;  // a missing operand ("'a' +") is the engine's syntax error
         if (Columna(a, b)) return true;
         if (S(a).tipo == Tipo::Palabra && a + 1 < b && EsSimbolo(S(a + 1), "(") && Cierre(a + 1) == b - 1) return true;
         if (EsSimbolo(S(a), "(") && Cierre(a) == b - 1) return true;
