@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "afip/ws/llamadas.h"
 #include "afip/ws/transporte.h"
 
 namespace ixo::fuzz {
@@ -11,6 +12,8 @@ namespace ixo::fuzz {
 class RespuestaDeAfip {
 public:
     RespuestaDeAfip() {
+        // A server fault is retried; the retries are exercised, without the waits between them.
+        ixo::afip::ws::FijarPoliticaReintentos({3, std::chrono::milliseconds(0)});
         ixo::afip::ws::SimularRespuestas([this](const std::string&, const std::string&) {
             ixo::afip::ws::ResultadoHttp r;
             r.respondio = true;
