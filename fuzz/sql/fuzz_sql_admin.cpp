@@ -1,7 +1,8 @@
 // Removing the "@Admin_" marks (what every statement of the data-access class goes through), on
 // any text, against a model written here: outside quoted literals, comments and double-quoted
 // names every occurrence, in any letter case, is gone in one left-to-right pass; literals are
-// untouched and stay apart.
+// untouched and stay apart (a blank is left between two that would touch), and no comment is
+// opened by what a removal brings together.
 // BuscarFueraDeComillas finds the first occurrence outside literals.
 #include <cstdint>
 #include <string>
@@ -35,28 +36,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // each run of it searched as one.
     std::string esperado;
     std::size_t primera = std::string_view::npos;
-    auto quitar = [&](std::string_view run, std::size_t base) {
+    // A run between two kept pieces that loses everything leaves one blank, so the pieces stay
+    // apart ('a'@Admin_'b' must not become the one literal 'a''b').
+    auto quitar = [&](std::string_view run, std::size_t base, bool antesDeOtra) {
+        const std::size_t largo = esperado.size();
         for (std::size_t i = 0; i < run.size();) {
             if (IgualSinMayus(run.substr(i, kMarca.size()), kMarca)) {
                 if (primera == std::string_view::npos) primera = base + i;
                 i += kMarca.size();
+                // What the removal brings together must not open a comment: a blank between.
+                const char a = esperado.empty() ? '\0' : esperado.back();
+                const char b = base + i < t.size() ? t[base + i] : '\0';
+                if ((a == '-' && b == '-') || (a == '/' && b == '*')) esperado += ' ';
             } else {
                 esperado += run[i++];
             }
         }
+        if (!run.empty() && esperado.size() == largo && base > 0 && antesDeOtra) esperado += ' ';
     };
     std::size_t pos = 0, inicioRun = 0;
     for (const auto& p : ixo::fuzz::Piezas(t)) {
         const bool protegido = p.clase == ixo::fuzz::Clase::Literal || p.clase == ixo::fuzz::Clase::Comentario ||
                                p.clase == ixo::fuzz::Clase::Nombre;
         if (protegido) {
-            quitar(t.substr(inicioRun, pos - inicioRun), inicioRun);
+            quitar(t.substr(inicioRun, pos - inicioRun), inicioRun, true);
             esperado += p.texto;
             inicioRun = pos + p.texto.size();
         }
         pos += p.texto.size();
     }
-    quitar(t.substr(inicioRun), inicioRun);
+    quitar(t.substr(inicioRun), inicioRun, false);
     const std::string s = ixo::datos::ReemplazarFueraDeComillas(t, kMarca, "");
     Exigir(s == esperado, "ReemplazarFueraDeComillas(@Admin_) no da lo esperado", std::string(t) + "\n--\n" + s + "\n--\n" + esperado);
     // Taking a mark away must not bring two literals together into one ('a'@Admin_'b').

@@ -163,19 +163,34 @@ std::string ReemplazarFueraDeComillas(std::string_view s, std::string_view que, 
     if (que.empty()) return std::string(s);
     std::string out;
     out.reserve(s.size());
+    // Characters brought together by a replacement must not open a comment: -@Admin_- and
+    // /@Admin_* would hide the rest of the line or of the statement. A blank keeps them apart.
+    auto separar = [&](char siguiente) {
+        if (!out.empty() && ((out.back() == '-' && siguiente == '-') || (out.back() == '/' && siguiente == '*')))
+            out += ' ';
+    };
     const std::vector<Tramo> tramos = Tramos(s);
     for (std::size_t i = 0; i < tramos.size(); ++i) {
         const Tramo& t = tramos[i];
-        std::string_view pieza = s.substr(t.ini, t.fin - t.ini);
         if (t.protegido) {
-            out.append(pieza);
+            out.append(s.substr(t.ini, t.fin - t.ini));
             continue;
         }
-        std::string r = Reemplazar(pieza, que, por);
+        const std::size_t antes = out.size();
+        std::size_t k = t.ini;
+        for (std::size_t p; (p = BuscarSinMayus(s.substr(0, t.fin), que, k)) != npos;) {
+            out.append(s.substr(k, p - k));
+            if (!por.empty()) {
+                separar(por.front());
+                out.append(por);
+            }
+            k = p + que.size();
+            if (k < s.size()) separar(s[k]);
+        }
+        out.append(s.substr(k, t.fin - k));
         // Text taken from between two literals or names must not join them: 'a'@Admin_'b' would
         // become the one literal 'a''b'.
-        if (r.empty() && i > 0 && i + 1 < tramos.size()) r = " ";
-        out.append(r);
+        if (out.size() == antes && i > 0 && i + 1 < tramos.size()) out += ' ';
     }
     return out;
 }

@@ -89,6 +89,11 @@ TEST(SS_TSinonimos, TablaDeCasos) {
         // Found by fuzzing: the mark's removal joined the two literals into the one literal a'b.
         {"marca entre dos literales no los une", true, false, "insert into T values ('a'@Admin_'b')",
          "insert into T values ('a' 'b')"},
+        // ... and joined what was around it into a comment that hid the rest.
+        {"marca entre dos guiones no abre un comentario", true, false, "select 5 -@Admin_-1, 'x' from T",
+         "select 5 - -1, 'x' from T"},
+        {"marca entre / y * no abre un comentario", true, false, "select 6 /@Admin_*2, 'x' from T",
+         "select 6 / *2, 'x' from T"},
         {"vacio", false, false, "", ""},
     };
     DB_Dll d;
