@@ -425,7 +425,12 @@ struct Traductor {
 
     std::string Unir() const {
         std::string r;
-        for (std::size_t i = 0; i < t.size(); ++i) r += antes[i] + salida[i] + despues[i] + limites[i];
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            std::string pieza = antes[i] + salida[i] + despues[i] + limites[i];
+            // Two literals brought together (''N'x' without its N) would read as one.
+            if (!r.empty() && r.back() == '\'' && !pieza.empty() && pieza.front() == '\'') r += ' ';
+            r += pieza;
+        }
         return r;
     }
 
