@@ -4,7 +4,8 @@
 # (one input taking more than 1 s), a leak or a broken property; the input that did it is kept
 # in build-fuzz/hallazgos/<target>/ (replay: build-fuzz/fuzz/.../<target> <that file>).
 # Usage: tools/run-fuzz.sh SECONDS [target ...]     (default: every target)
-# IXO_FUZZ_BUILD_DIR overrides the build folder.
+# IXO_FUZZ_BUILD_DIR overrides the build folder; targets run one per core at a time
+# (IXO_FUZZ_JOBS overrides).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:?usage: tools/run-fuzz.sh SECONDS [target ...]}
@@ -23,13 +24,18 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-failed=()
-for t in "${targets[@]}"; do
+# One target per core at a time (IXO_FUZZ_JOBS overrides): each libFuzzer run uses one core.
+paralelo=${IXO_FUZZ_JOBS:-$(nproc)}
+mkdir -p "$BUILD/hallazgos"
+rm -f "$BUILD"/hallazgos/*.fallo
+
+correr() {
+  local t=$1 bin dict work found log
   bin=$(find "$BUILD/fuzz" -maxdepth 2 -type f -name "$t" -perm -u+x | head -n 1)
   if [ -z "$bin" ]; then
     echo "run-fuzz: no target $t in $BUILD" >&2
-    failed+=("$t")
-    continue
+    touch "$BUILD/hallazgos/$t.fallo"
+    return
   fi
   case $t in
     fuzz_json_*) dict=fuzz/json/json.dict ;;
@@ -41,19 +47,29 @@ for t in "${targets[@]}"; do
   work="$BUILD/corpus/$t"
   found="$BUILD/hallazgos/$t"
   mkdir -p "$work" "$found"
-  args=(-max_total_time="$SECONDS_EACH" -timeout=1 -rss_limit_mb=2048 -max_len=8192
-        -print_final_stats=1 -artifact_prefix="$found/")
+  local args=(-max_total_time="$SECONDS_EACH" -timeout=1 -rss_limit_mb=2048 -max_len=8192
+              -print_final_stats=1 -artifact_prefix="$found/")
   [ -n "$dict" ] && args+=(-dict="$dict")
   log="$BUILD/hallazgos/$t.log"
-  echo "== $t ($SECONDS_EACH s)"
   if "$bin" "${args[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1; then
-    grep -E '^stat::number_of_executed_units|^Done ' "$log" | tail -n 2 || true
+    echo "== $t: $(grep -aE '^stat::number_of_executed_units' "$log" | awk '{print $2}') executions," \
+         "corpus $(find "$work" -type f | wc -l) files"
   else
-    echo "run-fuzz: $t FAILED; see $log and $found/" >&2
-    grep -E 'ERROR|PROPIEDAD|SUMMARY|Test unit written' "$log" | head -n 8 >&2 || true
-    failed+=("$t")
+    {
+      echo "run-fuzz: $t FAILED; see $log and $found/"
+      grep -aE 'ERROR|PROPIEDAD|SUMMARY|Test unit written' "$log" | head -n 8 || true
+    } >&2
+    touch "$BUILD/hallazgos/$t.fallo"
   fi
+}
+
+echo "run-fuzz: ${#targets[@]} targets, $SECONDS_EACH s each, $paralelo at a time"
+for t in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= paralelo)); do wait -n || true; done
+  correr "$t" &
 done
+wait
+mapfile -t failed < <(find "$BUILD/hallazgos" -maxdepth 1 -name '*.fallo' -printf '%f\n' | sed 's/\.fallo$//' | sort)
 if ((${#failed[@]})); then
   echo "run-fuzz: failed: ${failed[*]}" >&2
   exit 1
