@@ -196,6 +196,13 @@ TEST(TraducirSentencia, WhatIsLeftOpenIsRefusedAsSqlServerDoes) {
     EXPECT_NO_THROW(TraducirSentencia("SELECT [a]]b], 'it''s' FROM T /* x */ -- y", op));
 }
 
+// Found by fuzzing: a long run of signs took cubic time (seconds for a few hundred).
+TEST(TraducirSentencia, ALongRunOfSignsIsTypedInOnePass) {
+    const std::string signos(4000, '+');
+    EXPECT_EQ(TraducirSentencia("SELECT 'a' + " + signos + "'b'", {}).sql, "SELECT 'a' || (" + signos + "'b')");
+    EXPECT_EQ(TraducirSentencia("SELECT 1 + " + signos + "2", {}).sql, "SELECT 1 + " + signos + "2");
+}
+
 TEST(DividirLote, StatementsSplitAtSemicolonsAndAtLineBreaksBeforeAStatement) {
     struct C {
         const char* nombre;

@@ -815,6 +815,9 @@ struct Traductor {
 
     Valor TipoExpresion(std::size_t a, std::size_t b) const {
         if (a >= b || b > sig.size()) return Valor::Desconocido;
+        // Leading signs change no type; skipped here, not one recursion each (a long run of
+        // them made this cubic).
+        while (b - a > 1 && (EsSimbolo(S(a), "-") || EsSimbolo(S(a), "+"))) ++a;
         if (b - a == 1) {
             if (S(a).tipo == Tipo::Cadena) return Valor::Texto;
             if (S(a).tipo == Tipo::Numero) return Valor::Numero;
@@ -877,6 +880,9 @@ struct Traductor {
         std::vector<char> visto(sig.size(), 0);
         for (std::size_t j = 1; j < sig.size(); ++j) {
             if (visto[j] || !(EsSimbolo(S(j), "+") || EsSimbolo(S(j), "-"))) continue;
+            // A sign after an operator is no operator (Sumas never counts it); the operators of
+            // its expression are met on their own. Skipped, a run of signs costs no rescans.
+            if (S(j - 1).tipo == Tipo::Simbolo && !EsSimbolo(S(j - 1), ")")) continue;
             std::size_t a = InicioExpresion(j), b = FinExpresion(j + 1);
             auto ops = Sumas(a, b);
             if (ops.empty()) continue;
