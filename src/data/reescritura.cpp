@@ -324,14 +324,19 @@ std::string TraducirOracle(std::string_view valor) {
         t = std::move(out);
     }
 
-    // 8. Style 103 of a TO_CHAR conversion is the format 'DD/MM/YYYY'.
-    for (std::size_t q = BuscarFueraDeComillas(t, "103"); q != npos;) {
+    // 8. Style 103 of a TO_CHAR conversion is the format 'DD/MM/YYYY'. Only the number 103,
+    // not those digits inside a name (CTA103); a quote beside it keeps a blank, or the two
+    // literals would read as one.
+    for (std::size_t q = BuscarPalabra(t, "103", 0, true); q != npos;) {
         std::size_t par = t.rfind('(', q);
         if (par != std::string::npos && par >= 7 && IgualSinMayus(std::string_view(t).substr(par - 7, 8), "TO_CHAR(")) {
-            t.replace(q, 3, "'DD/MM/YYYY'");
-            q = BuscarFueraDeComillas(t, "103", q + 12);
+            std::string formato = "'DD/MM/YYYY'";
+            if (q > 0 && t[q - 1] == '\'') formato.insert(0, " ");
+            if (q + 3 < t.size() && t[q + 3] == '\'') formato += ' ';
+            t.replace(q, 3, formato);
+            q = BuscarPalabra(t, "103", q + formato.size(), true);
         } else {
-            q = BuscarFueraDeComillas(t, "103", q + 3);
+            q = BuscarPalabra(t, "103", q + 3, true);
         }
     }
 

@@ -138,6 +138,11 @@ TEST(ORACLE_Dicc, TablaDeCasos) {
         {"CONVERT y estilo 103", "SELECT CONVERT(NVARCHAR, F, 103), CONVERT(INT, X) FROM T",
          "SELECT TO_CHAR( F, 'DD/MM/YYYY'), TO_NUMBER( X) FROM T"},
         {"103 fuera de TO_CHAR", "SELECT A FROM T WHERE B = 103", "SELECT A FROM T WHERE B = 103"},
+        // Found by fuzzing: the digits of a name were taken for the style, and the format
+        // literal then touched the next literal.
+        {"103 dentro de un nombre", "SELECT CONVERT(NVARCHAR, CTA103) FROM T", "SELECT TO_CHAR( CTA103) FROM T"},
+        {"103 junto a un literal", "SELECT CONVERT(NVARCHAR, F, 103'x') FROM T",
+         "SELECT TO_CHAR( F, 'DD/MM/YYYY' 'x') FROM T"},
         {"cadena vacia despues de WHERE", "UPDATE T SET A = '' WHERE B = '' AND C=''",
          "UPDATE T SET A = '' WHERE B  IS NULL  AND C IS NULL "},
         // Only a real "=" before a real empty literal.
