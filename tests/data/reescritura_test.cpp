@@ -279,28 +279,22 @@ TEST(EjecutarLoteOracle, TablaDeLotes) {
     }
 }
 
-// An open quote swallows the rest of the batch as one statement, which the dictionary then
-// refuses: nothing is sent.
-TEST(EjecutarLoteOracle, ComillaSinCerrarNoEnviaNada) {
-    DB_Dll d;
-    d.gConnString = kOracle;
-    Grabadora g;
-    std::string sql = "DELETE FROM T WHERE A = 'x DELETE FROM U";
-    std::int32_t n = 0;
-    EXPECT_THROW(d.EjecutarLoteOracle(sql, n, g), ErrorEjecucion);
-    EXPECT_TRUE(g.pasos.empty());
-}
-
-// An open [name] runs to the end: nothing inside it starts a statement, and the dictionary
-// refuses the whole rest.
-TEST(EjecutarLoteOracle, CorcheteSinCerrarNoSeCortaNiEnvia) {
-    DB_Dll d;
-    d.gConnString = kOracle;
-    Grabadora g;
-    std::string sql = "DELETE FROM A\r\nDELETE FROM [T WHERE X = ''\r\nINSERT INTO U VALUES ('a')";
-    std::int32_t n = 0;
-    EXPECT_THROW(d.EjecutarLoteOracle(sql, n, g), ErrorEjecucion);
-    EXPECT_EQ(g.pasos, std::vector<std::string>{"EXEC DELETE FROM A"});
+// An open quote or [name] runs to the end of the batch: nothing inside it starts a statement,
+// and the dictionary refuses the whole rest; only what came before it is sent.
+TEST(EjecutarLoteOracle, LoQueQuedaAbiertoNoSeCortaNiSeEnvia) {
+    const std::pair<std::string, std::vector<std::string>> casos[] = {
+        {"DELETE FROM T WHERE A = 'x DELETE FROM U", {}},
+        {"DELETE FROM A\r\nDELETE FROM [T WHERE X = ''\r\nINSERT INTO U VALUES ('a')", {"EXEC DELETE FROM A"}},
+    };
+    for (const auto& [lote, pasos] : casos) {
+        DB_Dll d;
+        d.gConnString = kOracle;
+        Grabadora g;
+        std::string sql = lote;
+        std::int32_t n = 0;
+        EXPECT_THROW(d.EjecutarLoteOracle(sql, n, g), ErrorEjecucion) << lote;
+        EXPECT_EQ(g.pasos, pasos) << lote;
+    }
 }
 
 TEST(EjecutarLoteOracle, AvisoFinalSoloSeBorraCuandoEsElUnico) {
