@@ -110,6 +110,7 @@ TEST(TraducirSentencia, SqlServerFormsBecomeSqlite) {
          "SELECT * FROM TA_TAREAS WHERE USUARIO = 'JUAN ' COLLATE IXO_CI OR USUARIO <> '' COLLATE IXO_CI"},
         {"tab_keeps_ixo_ci", "SELECT * FROM T WHERE a = 'x\ty'", "SELECT * FROM T WHERE a = 'x\ty' COLLATE IXO_CI"},
         {"n_literal_after_a_literal_stays_apart", "SELECT ''N'x' FROM T", "SELECT '' 'x' FROM T"},
+        {"getdate_without_its_parenthesis_left_for_the_engine", "select getDate(", "select getDate("},
         {"trailing_plus_left_for_the_engine", "SELECT txt + 'a' +", "SELECT txt || 'a' ||"},
         // Dates by the catalogue: the column met, through an alias, in IN and BETWEEN.
         {"date_through_an_alias", "SELECT * FROM MV_ASIENTOS a WHERE a.Fecha = '20240301' AND a.TC = '01/03/2024'",

@@ -524,7 +524,7 @@ struct Traductor {
             if (!llamada) continue;
             if (EsPalabra(w, "GETDATE")) {
                 std::size_t c = Cierre(j + 1);
-                if (c == j + 2) {
+                if (c == j + 2 && c < sig.size()) {  // getDate() closed, not a bare "getDate("
                     Borrar(sig[j], sig[c]);
                     salida[sig[j]] = ahora;
                 }
