@@ -74,17 +74,19 @@ void LiteralesIguales(std::string_view entrada, std::string_view salida, const c
     const auto a = ixo::fuzz::Literales(entrada, true);
     const auto b = ixo::fuzz::Literales(salida, true);
     const auto glob = PatronesGlob(salida);
-    std::size_t i = 0, j = 0;
-    while (j < b.size()) {
-        if (i < a.size() && (a[i] == b[j] || CambioDeFecha(a[i], b[j]) || glob.count(j))) {
-            ++i, ++j;
-        } else if (b[j] == "'now'" && j + 1 < b.size() && b[j + 1] == "'localtime'") {
-            j += 2;
-        } else {
-            break;
-        }
-    }
-    if (i != a.size() || j != b.size())
+    // The output's literals are the input's (each the same or changed as allowed), in order, with
+    // pairs 'now','localtime' added. Matched with backtracking: the input may hold a 'now' too.
+    std::vector<std::vector<signed char>> memo(a.size() + 1, std::vector<signed char>(b.size() + 1, -1));
+    auto encaja = [&](auto&& self, std::size_t i, std::size_t j) -> bool {
+        if (j == b.size()) return i == a.size();
+        signed char& m = memo[i][j];
+        if (m >= 0) return m != 0;
+        bool r = i < a.size() && (a[i] == b[j] || CambioDeFecha(a[i], b[j]) || glob.count(j)) && self(self, i + 1, j + 1);
+        if (!r && b[j] == "'now'" && j + 1 < b.size() && b[j + 1] == "'localtime'") r = self(self, i, j + 2);
+        m = r ? 1 : 0;
+        return r;
+    };
+    if (!encaja(encaja, 0, 0))
         ixo::fuzz::Fallo(que, std::string("entrada: ") + std::string(entrada) + "\nsalida: " + std::string(salida) +
                                   "\nliterales de la entrada:\n" + ixo::fuzz::Unir(a) + "literales de la salida:\n" +
                                   ixo::fuzz::Unir(b));
