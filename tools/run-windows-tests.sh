@@ -69,7 +69,7 @@ EXE=$BUILD/tools/consultaixo/consultaixo.exe
 win() { IXO_WINE_TIMEOUT=${IXO_WINE_TIMEOUT:-180} "$raiz/tools/wine-ejecutar.sh" "$EXE" "$@"; }
 winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
-bash tools/simulador/generar-pki.sh "$E2E/pki" 30712345671 >/dev/null
+IXO_PKI_AUTORIDAD=rsa bash tools/simulador/generar-pki.sh "$E2E/pki" 30712345671 >/dev/null
 DEMO_W=$(winpath "$E2E/demo")
 win demo --carpeta "$DEMO_W" --pki "$(winpath "$E2E/pki")" | tr -d '\r' >"$E2E/demo.log"
 grep -q '^Demo creada' "$E2E/demo.log" || { cat "$E2E/demo.log" >&2; exit 1; }

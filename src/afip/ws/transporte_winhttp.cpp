@@ -37,6 +37,7 @@ namespace ixo::afip::ws {
 namespace {
 
 std::atomic<int> gSeguridadReducida{-1};
+RespuestaSimulada gSimulada;
 
 std::wstring Ancho(const std::string& s) {
     if (s.empty()) return {};
@@ -246,6 +247,23 @@ struct Manija {
 
 }  // namespace
 
+// The same exchanges as libcurl's transient codes: no connection, no answer in time, a
+// connection dropped (or closed with nothing) before the whole answer came.
+bool FallaTransitoria(const ResultadoHttp& r) {
+    if (r.respondio || r.excedido) return false;
+    switch (static_cast<DWORD>(r.codigoCurl)) {
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+        case ERROR_WINHTTP_TIMEOUT:
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SimularRespuestas(RespuestaSimulada responder) { gSimulada = std::move(responder); }
+
 void PermitirSeguridadTlsReducida(bool permitir) { gSeguridadReducida = permitir ? 1 : 0; }
 
 bool SeguridadTlsReducida() {
@@ -328,6 +346,7 @@ void ClienteHttps::Proxy(const std::string& proxy) { p_->proxy = proxy; }
 long ClienteHttps::ConexionesNuevas() const { return p_->conexiones; }
 
 ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
+    if (gSimulada) return gSimulada(url, cuerpo);
     ResultadoHttp r;
     Impl& s = *p_;
     if (s.proxy != s.proxySesion) s.AbrirSesion();
@@ -443,6 +462,21 @@ ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soap
         }
         if (disponible == 0) break;
         const std::size_t antes = r.cuerpo.size();
+        if (antes + disponible > kMaximoRespuesta) {
+            // A runaway answer costs at most the cap in memory; the connection, with the rest of
+            // the answer still on it, is dropped with the request.
+            pedido.Cerrar();
+            s.nuevaConexion = true;
+            r = ResultadoHttp{};
+            r.excedido = true;
+            r.codigoCurl = ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW;
+            r.detalle = TextoError(ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW);
+            r.mensaje = "La respuesta del servicio de AFIP (" + host + ") supera el máximo admitido de " +
+                        std::to_string(kMaximoRespuesta / (1024 * 1024)) +
+                        " MiB y se interrumpió su recepción. Verifique la dirección configurada del servicio; si se "
+                        "repite, informe este mensaje a soporte";
+            return r;
+        }
         r.cuerpo.resize(antes + disponible);
         DWORD leidos = 0;
         if (!WinHttpReadData(pedido.h, r.cuerpo.data() + antes, disponible, &leidos)) {
