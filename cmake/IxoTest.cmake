@@ -1,8 +1,13 @@
 include(GoogleTest)
 
-# Test programs built and run in the Windows cross-build (under Wine).
-set(IXO_PRUEBAS_WINDOWS test_common afip_tablas_test afip_excepcion_test test_acceso
-    CACHE STRING "Test programs of the Windows cross-build")
+# Test programs built and run in the Windows cross-build (under Wine): every one that needs
+# neither Qt nor the loopback simulator (Linux-only, run in-process by the AFIP tests), nor
+# fork (test_app_ingreso runs each case in a forked child). A case that cannot hold on Windows
+# is skipped there with its reason (tests/support/plataforma.h). A plain variable, so that an
+# existing build folder follows the list.
+set(IXO_PRUEBAS_WINDOWS
+    test_common test_json test_dbplatform data_dbdll_test esquema_test esquema_proveedor_test servicios_test
+    afip_tablas_test afip_excepcion_test test_acceso test_app_arranque app_consulta_test)
 
 # add_ixo_test(<name> LABEL <subsystem> SOURCES <files...> [LIBS <targets...>])
 # One executable per call; every case is registered with CTest under the subsystem label.
