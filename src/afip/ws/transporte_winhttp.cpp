@@ -29,6 +29,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "common/proceso.h"
@@ -445,52 +446,72 @@ ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soap
                              "computadora");
         }
     }
+    auto excedido = [&] {
+        // A runaway answer costs at most the cap in memory; the connection, with the rest of the
+        // answer still on it, is dropped with the request.
+        pedido.Cerrar();
+        s.nuevaConexion = true;
+        r = ResultadoHttp{};
+        r.excedido = true;
+        r.codigoCurl = ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW;
+        r.detalle = TextoError(ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW);
+        r.mensaje = "La respuesta del servicio de AFIP (" + host + ") supera el máximo admitido de " +
+                    std::to_string(kMaximoRespuesta / (1024 * 1024)) +
+                    " MiB y se interrumpió su recepción. Verifique la dirección configurada del servicio; si se "
+                    "repite, informe este mensaje a soporte";
+        return r;
+    };
     DWORD escritos = 0;
     bool ok = cuerpo.empty() || WinHttpWriteData(pedido.h, cuerpo.data(), static_cast<DWORD>(cuerpo.size()), &escritos);
     ok = ok && WinHttpReceiveResponse(pedido.h, nullptr);
+    DWORD e = ok ? 0 : GetLastError();
+    // The length the server announced, when it did: an answer that ends short of it was cut, even
+    // when WinHTTP reports the end of the data as a normal one (as Wine's does).
+    std::optional<unsigned long long> anunciado;
     if (ok) {
         DWORD estado = 0, n = sizeof estado;
         ok = WinHttpQueryHeaders(pedido.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                  WINHTTP_HEADER_NAME_BY_INDEX, &estado, &n, WINHTTP_NO_HEADER_INDEX);
+        if (!ok) e = GetLastError();
         r.estado = static_cast<long>(estado);
+        wchar_t largo[32] = {};
+        n = sizeof largo;
+        if (ok && WinHttpQueryHeaders(pedido.h, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, largo, &n,
+                                      WINHTTP_NO_HEADER_INDEX)) {
+            wchar_t* fin = nullptr;
+            const unsigned long long v = std::wcstoull(largo, &fin, 10);
+            if (fin != largo && *fin == L'\0') anunciado = v;
+        }
+        if (anunciado && *anunciado > kMaximoRespuesta) return excedido();
     }
     while (ok) {
         DWORD disponible = 0;
         if (!WinHttpQueryDataAvailable(pedido.h, &disponible)) {
             ok = false;
+            e = GetLastError();
             break;
         }
         if (disponible == 0) break;
         const std::size_t antes = r.cuerpo.size();
-        if (antes + disponible > kMaximoRespuesta) {
-            // A runaway answer costs at most the cap in memory; the connection, with the rest of
-            // the answer still on it, is dropped with the request.
-            pedido.Cerrar();
-            s.nuevaConexion = true;
-            r = ResultadoHttp{};
-            r.excedido = true;
-            r.codigoCurl = ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW;
-            r.detalle = TextoError(ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW);
-            r.mensaje = "La respuesta del servicio de AFIP (" + host + ") supera el máximo admitido de " +
-                        std::to_string(kMaximoRespuesta / (1024 * 1024)) +
-                        " MiB y se interrumpió su recepción. Verifique la dirección configurada del servicio; si se "
-                        "repite, informe este mensaje a soporte";
-            return r;
-        }
+        if (antes + disponible > kMaximoRespuesta) return excedido();
         r.cuerpo.resize(antes + disponible);
         DWORD leidos = 0;
         if (!WinHttpReadData(pedido.h, r.cuerpo.data() + antes, disponible, &leidos)) {
             ok = false;
+            e = GetLastError();
             break;
         }
         r.cuerpo.resize(antes + leidos);
         if (leidos == 0) break;
     }
+    if (ok && anunciado && r.cuerpo.size() < *anunciado) {
+        ok = false;
+        e = ERROR_WINHTTP_CONNECTION_ERROR;
+    }
     if (ok) {
         r.respondio = true;
         return r;
     }
-    const DWORD e = GetLastError();
     s.nuevaConexion = true;
     r.cuerpo.clear();
     r.estado = 0;
