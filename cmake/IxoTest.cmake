@@ -20,10 +20,12 @@ function(add_ixo_test name)
   target_link_libraries(${name} PRIVATE ixo_testsupport GTest::gtest GTest::gtest_main ${T_LIBS})
   if(CMAKE_CROSSCOMPILING)
     # Under Wine every start costs a second: one CTest entry per program, which runs all its
-    # cases (gtest prints each). setenv/unsetenv come from a small shim on Windows. Only the
-    # programs of IXO_PRUEBAS_WINDOWS, those brought to Windows so far, are built and run.
+    # cases (gtest prints each). setenv/unsetenv come from a small shim on Windows, which comes
+    # with the test support's precompiled header. Only the programs of IXO_PRUEBAS_WINDOWS are
+    # built and run.
     if(WIN32)
-      target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/compat_windows.h)
+      target_precompile_headers(${name} REUSE_FROM ixo_testsupport)
+      target_compile_options(${name} PRIVATE -Winvalid-pch)
     endif()
     if(NOT name IN_LIST IXO_PRUEBAS_WINDOWS)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
