@@ -32,7 +32,7 @@ cmake --preset windows-mingw -B "$BUILD" "${lanzador[@]}" >/dev/null
 nice cmake --build "$BUILD" -j2
 BUILD=$(cd "$BUILD" && pwd)
 
-export IXO_WINEPREFIX=$BUILD/wine WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export IXO_WINEPREFIX=$BUILD/wine WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
