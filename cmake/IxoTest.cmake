@@ -1,8 +1,13 @@
 include(GoogleTest)
 
-# Test programs built and run in the Windows cross-build (under Wine).
-set(IXO_PRUEBAS_WINDOWS test_common afip_tablas_test afip_excepcion_test test_acceso
-    CACHE STRING "Test programs of the Windows cross-build")
+# Test programs built and run in the Windows cross-build (under Wine): every one that needs
+# neither Qt nor the loopback simulator (Linux-only, run in-process by the AFIP tests), nor
+# fork (test_app_ingreso runs each case in a forked child). A case that cannot hold on Windows
+# is skipped there with its reason (tests/support/plataforma.h). A plain variable, so that an
+# existing build folder follows the list.
+set(IXO_PRUEBAS_WINDOWS
+    test_common test_json test_dbplatform data_dbdll_test esquema_test esquema_proveedor_test servicios_test
+    afip_tablas_test afip_excepcion_test test_acceso test_app_arranque app_consulta_test)
 
 # add_ixo_test(<name> LABEL <subsystem> SOURCES <files...> [LIBS <targets...>])
 # One executable per call; every case is registered with CTest under the subsystem label.
@@ -15,10 +20,12 @@ function(add_ixo_test name)
   target_link_libraries(${name} PRIVATE ixo_testsupport GTest::gtest GTest::gtest_main ${T_LIBS})
   if(CMAKE_CROSSCOMPILING)
     # Under Wine every start costs a second: one CTest entry per program, which runs all its
-    # cases (gtest prints each). setenv/unsetenv come from a small shim on Windows. Only the
-    # programs of IXO_PRUEBAS_WINDOWS, those brought to Windows so far, are built and run.
+    # cases (gtest prints each). setenv/unsetenv come from a small shim on Windows, which comes
+    # with the test support's precompiled header. Only the programs of IXO_PRUEBAS_WINDOWS are
+    # built and run.
     if(WIN32)
-      target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/compat_windows.h)
+      target_precompile_headers(${name} REUSE_FROM ixo_testsupport)
+      target_compile_options(${name} PRIVATE -Winvalid-pch)
     endif()
     if(NOT name IN_LIST IXO_PRUEBAS_WINDOWS)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)

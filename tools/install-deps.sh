@@ -20,7 +20,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 if ((windows)); then
-  PACKAGES+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev tcl googletest)
+  # Wine takes TLS and its crypto from GnuTLS, which it only recommends.
+  PACKAGES+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 libgnutls30 dpkg-dev tcl googletest)
 fi
 
 # deb-src beside each deb entry of the configured archive, once (apt-get source needs them).

@@ -32,7 +32,7 @@ cmake --preset windows-mingw -B "$BUILD" "${lanzador[@]}" >/dev/null
 nice cmake --build "$BUILD" -j2
 BUILD=$(cd "$BUILD" && pwd)
 
-export IXO_WINEPREFIX=$BUILD/wine WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export IXO_WINEPREFIX=$BUILD/wine WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
@@ -69,7 +69,7 @@ EXE=$BUILD/tools/consultaixo/consultaixo.exe
 win() { IXO_WINE_TIMEOUT=${IXO_WINE_TIMEOUT:-180} "$raiz/tools/wine-ejecutar.sh" "$EXE" "$@"; }
 winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
-bash tools/simulador/generar-pki.sh "$E2E/pki" 30712345671 >/dev/null
+IXO_PKI_AUTORIDAD=rsa bash tools/simulador/generar-pki.sh "$E2E/pki" 30712345671 >/dev/null
 DEMO_W=$(winpath "$E2E/demo")
 win demo --carpeta "$DEMO_W" --pki "$(winpath "$E2E/pki")" | tr -d '\r' >"$E2E/demo.log"
 grep -q '^Demo creada' "$E2E/demo.log" || { cat "$E2E/demo.log" >&2; exit 1; }
@@ -78,17 +78,25 @@ grep -q '^Demo creada' "$E2E/demo.log" || { cat "$E2E/demo.log" >&2; exit 1; }
 . "$E2E/demo/entorno.sh"
 export CONSULTAIXO_APPDIR CONSULTAIXO_DATA CONSULTAIXO_PARAMETROS
 
-"$SIMULADOR" simulador --puerto 0 --pki "$E2E/demo/pki" --fixture "$E2E/demo/fixture.json" >"$E2E/simulador.log" 2>&1 &
-SIM=$!
-url=""
-for _ in $(seq 1 100); do
-  url=$(grep -m1 -o 'https://127.0.0.1:[0-9]*' "$E2E/simulador.log" || true)
-  [ -n "$url" ] && break
-  kill -0 "$SIM" 2>/dev/null || { cat "$E2E/simulador.log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$url" ] || { echo "run-windows-tests: el simulador no arrancó" >&2; exit 1; }
-win sql "UPDATE TA_CONFIGURACION SET VALOR = REPLACE(VALOR, 'https://127.0.0.1:$CONSULTAIXO_DEMO_PUERTO', '$url') WHERE CLAVE LIKE 'WS%URL'" >/dev/null 2>&1
+# The simulator on a free port, with the given faults; the company's service addresses follow it.
+actual="https://127.0.0.1:$CONSULTAIXO_DEMO_PUERTO"
+simulador() {
+  if [ -n "$SIM" ]; then kill "$SIM" 2>/dev/null || true; wait "$SIM" 2>/dev/null || true; fi
+  rm -f "$E2E/simulador.log"  # the new one's address, never the last one's
+  "$SIMULADOR" simulador --puerto 0 --pki "$E2E/demo/pki" --fixture "$E2E/demo/fixture.json" "$@" >"$E2E/simulador.log" 2>&1 &
+  SIM=$!
+  local url=""
+  for _ in $(seq 1 100); do
+    url=$(grep -m1 -o 'https://127.0.0.1:[0-9]*' "$E2E/simulador.log" 2>/dev/null || true)
+    [ -n "$url" ] && break
+    kill -0 "$SIM" 2>/dev/null || { cat "$E2E/simulador.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  [ -n "$url" ] || { echo "run-windows-tests: el simulador no arrancó" >&2; exit 1; }
+  win sql "UPDATE TA_CONFIGURACION SET VALOR = REPLACE(VALOR, '$actual', '$url') WHERE CLAVE LIKE 'WS%URL'" >/dev/null 2>&1
+  actual=$url
+}
+simulador
 
 RANGO=(--tc FC --sucursal 7 --letra A --desde 1 --hasta 40)
 fallar() { echo "run-windows-tests: $1" >&2; exit 1; }
@@ -106,10 +114,28 @@ tail -n 1 "$E2E/grabar.log"
 win consultar "${RANGO[@]}" --csv >"$E2E/despues.csv"
 siguen=$(sin_grabar "$E2E/despues.csv")
 ((siguen == 0)) || fallar "después de grabar quedan $siguen comprobantes sin grabar"
-win constatar --cuit-emisor 20222222223 --cae 74159263589793 --fecha 15/04/2024 --tipo FC-B --sucursal 3 \
-  --numero 1234 --importe 24200 --tipo-doc 1 --doc 30712345671 | tr -d '\r' >"$E2E/constatar.log" ||
-  { cat "$E2E/constatar.log" >&2; fallar "constatar no aprobó el comprobante"; }
+constatar() {
+  win constatar --cuit-emisor 20222222223 --cae 74159263589793 --fecha 15/04/2024 --tipo FC-B --sucursal 3 \
+    --numero 1234 --importe 24200 --tipo-doc 1 --doc 30712345671 2>&1 | tr -d '\r' >"$E2E/constatar.log"
+}
+constatar || { cat "$E2E/constatar.log" >&2; fallar "constatar no aprobó el comprobante"; }
 tail -n 1 "$E2E/constatar.log"
+
+# WinHTTP's failures as libcurl's on Linux: a connection cut mid-answer is tried again (at once
+# here), an answer past the 8 MiB cap is not, and either one is named for the operator.
+export CONSULTAIXO_AFIP_REINTENTO_MS=0
+simulador --falla 'wscdc/ComprobanteConstatar:drop*1'
+constatar || { cat "$E2E/constatar.log" >&2; fallar "un corte de la conexión no se reintentó"; }
+echo "constatar tras un corte: $(tail -n 1 "$E2E/constatar.log")"
+simulador --falla 'wscdc/ComprobanteConstatar:drop'
+! constatar || fallar "constatar aprobó sin respuesta del servicio"
+grep -q 'se cortó antes de recibir la respuesta completa' "$E2E/constatar.log" ||
+  { cat "$E2E/constatar.log" >&2; fallar "el corte de la conexión no se informó"; }
+simulador --falla 'wscdc/ComprobanteConstatar:enorme*1'
+! constatar || fallar "una respuesta de más de 8 MiB se reintentó o se aceptó"
+grep -q 'supera el máximo admitido de 8 MiB' "$E2E/constatar.log" ||
+  { cat "$E2E/constatar.log" >&2; fallar "la respuesta excedida no se informó"; }
+echo "constatar: el corte y el exceso de tamaño se informan"
 if [ -s "$WINEPREFIX/drive_c/excepcion.txt" ]; then
   echo "c:\\excepcion.txt recibió excepciones de los componentes:"
   head -n 4 "$WINEPREFIX/drive_c/excepcion.txt"

@@ -292,7 +292,8 @@ void GuardarTicketAcceso(const std::string& Ruta, const std::string& Documento) 
         ErrorArchivo("guardar", Ruta, std::strerror(error));
     }
 #else
-    const std::string temporal = Ruta + ".tmp";
+    // One temporary file per process: two workstations may renew the ticket at once.
+    const std::string temporal = Ruta + ".tmp" + std::to_string(::GetCurrentProcessId());
     {
         std::ofstream f(temporal, std::ios::binary | std::ios::trunc);
         f << contenido;
@@ -372,6 +373,8 @@ bool CerrojoTicket::Tomar(std::chrono::milliseconds espera) {
         if (::LockFileEx(reinterpret_cast<HANDLE>(manejador_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                          1, 0, &ov))
             return true;
+        if (const DWORD e = ::GetLastError(); e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING)
+            ErrorArchivo("bloquear", ruta_, std::system_category().message(static_cast<int>(e)));
         if (std::chrono::steady_clock::now() >= limite) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -58,8 +58,9 @@ std::string NombreDelHost() {
 }
 
 // Waits (bounded) for a file another process writes.
+// Up to 30 s: the first program the shell starts in a fresh Wine prefix can take over 10 s.
 std::string EsperarArchivo(const fs::path& p) {
-    for (int i = 0; i < 200 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 600 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return test::LeerBytes(p);
 }
 

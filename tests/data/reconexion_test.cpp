@@ -5,6 +5,7 @@
 #include "base_prueba.h"
 #include "common/sesion.h"
 #include "data/db_dll.h"
+#include "plataforma.h"
 #include "ventanas_guionadas.h"
 
 namespace ixo {
@@ -59,6 +60,7 @@ TEST_F(Reconexion, UnIntentoSilenciosoAlcanza) {
 }
 
 TEST_F(Reconexion, SiElIntentoSilenciosoFallaPreguntaEnseguida) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosGuionados dlg;
     BasePrueba base(kTabla);
     dlg.Responder(vbNo);
@@ -89,6 +91,7 @@ TEST_F(Reconexion, AgotadosLosIntentosSilenciososSoloQuedaPreguntar) {
 // An event handler that touches the database while the question is on screen gets 0 and no
 // second question.
 TEST_F(Reconexion, UnaSolaPreguntaALaVez) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosConAccion dlg;
     BasePrueba base(kTabla);
     DB_Dll& d = DB();
@@ -111,6 +114,7 @@ TEST_F(Reconexion, UnaSolaPreguntaALaVez) {
 }
 
 TEST_F(Reconexion, LaVentanaIntentaHastaQueVuelveLaBase) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosGuionados dlg;
     ReconexionGuionada ventana;
     BasePrueba base(kTabla);
@@ -135,6 +139,7 @@ TEST_F(Reconexion, LaVentanaIntentaHastaQueVuelveLaBase) {
 }
 
 TEST_F(Reconexion, ReintentarEnElUltimoIntentoEmpiezaOtraSerie) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosGuionados dlg;
     ReconexionGuionada ventana;
     BasePrueba base(kTabla);
@@ -160,6 +165,7 @@ TEST_F(Reconexion, ReintentarEnElUltimoIntentoEmpiezaOtraSerie) {
 }
 
 TEST_F(Reconexion, CerrarSistemaTerminaElPrograma) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosGuionados dlg;
     ReconexionGuionada ventana;
     BasePrueba base(kTabla);
@@ -178,6 +184,7 @@ TEST_F(Reconexion, CerrarSistemaTerminaElPrograma) {
 // The whole path: a recordset opened after the database went away comes back with its rows
 // once the operator reconnects.
 TEST_F(Reconexion, AbrirRecordsetSigueDespuesDeReconectar) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosGuionados dlg;
     ReconexionGuionada ventana;
     BasePrueba base(kTabla);
@@ -196,6 +203,7 @@ TEST_F(Reconexion, AbrirRecordsetSigueDespuesDeReconectar) {
 }
 
 TEST_F(Reconexion, ReintentaConectar) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosGuionados dlg;
     BasePrueba base(kTabla);
     DB_Dll& d = DB();
@@ -231,6 +239,7 @@ TEST_F(Reconexion, ReintentaConectar) {
 // Native error 11 on a statement: silent reconnection attempts, then the question; Yes
 // retries the statement once the database is back.
 TEST_F(Reconexion, SentenciaConRedCaida) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosConAccion dlg;
     BasePrueba base(kTabla);
     DB_Dll& d = DB();
@@ -250,6 +259,7 @@ TEST_F(Reconexion, SentenciaConRedCaida) {
 }
 
 TEST_F(Reconexion, SentenciaConRedCaidaYRespuestaNoTerminaElPrograma) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosGuionados dlg;
     BasePrueba base(kTabla);
     DB_Dll& d = DB();
@@ -265,6 +275,7 @@ TEST_F(Reconexion, SentenciaConRedCaidaYRespuestaNoTerminaElPrograma) {
 }
 
 TEST_F(Reconexion, BusquedaConRedCaida) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     DialogosConAccion dlg;
     BasePrueba base(kTabla);
     DB_Dll& d = DB();

@@ -44,6 +44,11 @@ std::filesystem::path BaseEmpresa::Ruta() const { return carpeta_ / (nombre_ + "
 
 std::filesystem::path BaseEmpresa::RutaEstadisticas() const { return carpeta_ / "VL_ESTADISTICAS.sqlite"; }
 
+void BaseEmpresa::BorrarEstadisticas() {
+    estadisticas_.reset();
+    std::filesystem::remove(RutaEstadisticas());
+}
+
 void BaseEmpresa::Ejecutar(const std::string& sql) { empresa_->Ejecutar(sql); }
 
 void BaseEmpresa::Ejecutar(const std::string& sql, const std::vector<esquema::Dato>& valores) {

@@ -49,6 +49,9 @@ public:
                     const std::string& valorAux = "");
     void ConfigurarEstadisticas(const std::string& clave, const std::string& valor,
                                 const std::string& grupo = "BaseDeDatos");
+    // The statistics database gone: this object's own handle closed first (Windows removes no
+    // open file); Estadisticas() and ConfigurarEstadisticas() are not to be used afterwards.
+    void BorrarEstadisticas();
     // Password as stored: the helper library's encoded form (clsGenerales::Codificar).
     void AgregarUsuario(const std::string& nombre, const std::string& passwordCodificada,
                         bool administrador = false, const std::string& sistema = "zi000ro");

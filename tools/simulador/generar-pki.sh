@@ -9,6 +9,10 @@
 #   ajeno.crt / ajeno.key              taxpayer certificate from another authority (untrusted)
 # Every key here is generated on the spot, is worthless outside tests, and must never be used
 # for anything real. Usage: generar-pki.sh DIR [CUIT]   (CUIT defaults to 20111111112)
+# IXO_PKI_AUTORIDAD=rsa gives the authorities RSA keys (so every certificate they issue carries an
+# RSA signature) instead of P-256: Wine 8's crypt32 rejects many valid ECDSA signatures (those
+# whose r or s has its top bit set), which the Windows run under Wine would take for a forged
+# server certificate; Windows itself and OpenSSL check both kinds.
 set -euo pipefail
 dir=${1:?uso: generar-pki.sh DIR [CUIT]}
 cuit=${2:-20111111112}
@@ -24,8 +28,10 @@ firmar() {  # firmar <nombre> <ac> <extensiones...>
     -days 825 -sha256 -extfile "$nombre.ext" -out "$nombre.crt" 2>/dev/null
   rm -f "$nombre.csr" "$nombre.ext"
 }
+clave_ac=(-newkey ec -pkeyopt ec_paramgen_curve:P-256)
+[ "${IXO_PKI_AUTORIDAD:-}" = rsa ] && clave_ac=(-newkey rsa:2048)
 autoridad() {  # autoridad <nombre> <CN>
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$1.key" -out "$1.crt" \
+  openssl req -x509 "${clave_ac[@]}" -nodes -keyout "$1.key" -out "$1.crt" \
     -days 3650 -sha256 -subj "/C=AR/O=ConsultaIxo pruebas/CN=$2" \
     -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 }

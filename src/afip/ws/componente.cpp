@@ -244,7 +244,7 @@ xml::RespuestaSoap Componente::Respuesta(const std::string& operacion, const std
     const std::string donde = "Operación: " + nombre_ + "." + operacion + "\r\nDirección: " + url_;
     if (!r.respondio) {
         falloSinRespuesta_ = r.mensaje;
-        Fallar(r.mensaje, donde + "\r\nlibcurl (" + std::to_string(r.codigoCurl) + "): " + r.detalle);
+        Fallar(r.mensaje, donde + "\r\n" + kBibliotecaHttp + " (" + std::to_string(r.codigoCurl) + "): " + r.detalle);
         return vacia;
     }
     xmlResponse_ = std::move(r.cuerpo);

@@ -17,11 +17,18 @@ namespace ixo::afip::ws {
 // The largest answer taken from a server: AFIP's biggest answers are a few hundred kilobytes.
 inline constexpr std::size_t kMaximoRespuesta = 8u * 1024u * 1024u;
 
+// The library under ClienteHttps, named in the traceback of a failed exchange.
+#ifdef _WIN32
+inline constexpr const char* kBibliotecaHttp = "WinHTTP";
+#else
+inline constexpr const char* kBibliotecaHttp = "libcurl";
+#endif
+
 struct ResultadoHttp {
     bool respondio = false;    // an HTTP answer came back (any status)
     long estado = 0;           // HTTP status
     std::string cuerpo;
-    int codigoCurl = 0;
+    int codigoCurl = 0;        // libcurl's code; on Windows, WinHTTP's error
     std::string mensaje;       // operator's text when !respondio
     std::string detalle;       // libcurl's own text, for the traceback
     bool excedido = false;     // the answer passed kMaximoRespuesta and was cut off

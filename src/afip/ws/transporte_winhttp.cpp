@@ -29,6 +29,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "common/proceso.h"
@@ -37,6 +38,7 @@ namespace ixo::afip::ws {
 namespace {
 
 std::atomic<int> gSeguridadReducida{-1};
+RespuestaSimulada gSimulada;
 
 std::wstring Ancho(const std::string& s) {
     if (s.empty()) return {};
@@ -246,6 +248,23 @@ struct Manija {
 
 }  // namespace
 
+// The same exchanges as libcurl's transient codes: no connection, no answer in time, a
+// connection dropped (or closed with nothing) before the whole answer came.
+bool FallaTransitoria(const ResultadoHttp& r) {
+    if (r.respondio || r.excedido) return false;
+    switch (static_cast<DWORD>(r.codigoCurl)) {
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+        case ERROR_WINHTTP_TIMEOUT:
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SimularRespuestas(RespuestaSimulada responder) { gSimulada = std::move(responder); }
+
 void PermitirSeguridadTlsReducida(bool permitir) { gSeguridadReducida = permitir ? 1 : 0; }
 
 bool SeguridadTlsReducida() {
@@ -328,6 +347,7 @@ void ClienteHttps::Proxy(const std::string& proxy) { p_->proxy = proxy; }
 long ClienteHttps::ConexionesNuevas() const { return p_->conexiones; }
 
 ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
+    if (gSimulada) return gSimulada(url, cuerpo);
     ResultadoHttp r;
     Impl& s = *p_;
     if (s.proxy != s.proxySesion) s.AbrirSesion();
@@ -426,37 +446,72 @@ ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soap
                              "computadora");
         }
     }
+    auto excedido = [&] {
+        // A runaway answer costs at most the cap in memory; the connection, with the rest of the
+        // answer still on it, is dropped with the request.
+        pedido.Cerrar();
+        s.nuevaConexion = true;
+        r = ResultadoHttp{};
+        r.excedido = true;
+        r.codigoCurl = ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW;
+        r.detalle = TextoError(ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW);
+        r.mensaje = "La respuesta del servicio de AFIP (" + host + ") supera el máximo admitido de " +
+                    std::to_string(kMaximoRespuesta / (1024 * 1024)) +
+                    " MiB y se interrumpió su recepción. Verifique la dirección configurada del servicio; si se "
+                    "repite, informe este mensaje a soporte";
+        return r;
+    };
     DWORD escritos = 0;
     bool ok = cuerpo.empty() || WinHttpWriteData(pedido.h, cuerpo.data(), static_cast<DWORD>(cuerpo.size()), &escritos);
     ok = ok && WinHttpReceiveResponse(pedido.h, nullptr);
+    DWORD e = ok ? 0 : GetLastError();
+    // The length the server announced, when it did: an answer that ends short of it was cut, even
+    // when WinHTTP reports the end of the data as a normal one (as Wine's does).
+    std::optional<unsigned long long> anunciado;
     if (ok) {
         DWORD estado = 0, n = sizeof estado;
         ok = WinHttpQueryHeaders(pedido.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                  WINHTTP_HEADER_NAME_BY_INDEX, &estado, &n, WINHTTP_NO_HEADER_INDEX);
+        if (!ok) e = GetLastError();
         r.estado = static_cast<long>(estado);
+        wchar_t largo[32] = {};
+        n = sizeof largo;
+        if (ok && WinHttpQueryHeaders(pedido.h, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, largo, &n,
+                                      WINHTTP_NO_HEADER_INDEX)) {
+            wchar_t* fin = nullptr;
+            const unsigned long long v = std::wcstoull(largo, &fin, 10);
+            if (fin != largo && *fin == L'\0') anunciado = v;
+        }
+        if (anunciado && *anunciado > kMaximoRespuesta) return excedido();
     }
     while (ok) {
         DWORD disponible = 0;
         if (!WinHttpQueryDataAvailable(pedido.h, &disponible)) {
             ok = false;
+            e = GetLastError();
             break;
         }
         if (disponible == 0) break;
         const std::size_t antes = r.cuerpo.size();
+        if (antes + disponible > kMaximoRespuesta) return excedido();
         r.cuerpo.resize(antes + disponible);
         DWORD leidos = 0;
         if (!WinHttpReadData(pedido.h, r.cuerpo.data() + antes, disponible, &leidos)) {
             ok = false;
+            e = GetLastError();
             break;
         }
         r.cuerpo.resize(antes + leidos);
         if (leidos == 0) break;
     }
+    if (ok && anunciado && r.cuerpo.size() < *anunciado) {
+        ok = false;
+        e = ERROR_WINHTTP_CONNECTION_ERROR;
+    }
     if (ok) {
         r.respondio = true;
         return r;
     }
-    const DWORD e = GetLastError();
     s.nuevaConexion = true;
     r.cuerpo.clear();
     r.estado = 0;

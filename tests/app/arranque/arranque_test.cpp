@@ -352,7 +352,7 @@ TEST_F(Arranque, ServidorOracleArmaSuCadena) {
 
 TEST_F(Arranque, SinBaseDeEstadisticasSigueConCuarentaYCinco) {
     base.ConfigurarEstadisticas("TimeOut", "120");
-    std::filesystem::remove(base.RutaEstadisticas());
+    base.BorrarEstadisticas();
     Iniciar(kLineaAna);
     EXPECT_FALSE(DBEstadisticas().gOpenFlag);
     EXPECT_EQ(DB().gCnn().CommandTimeout(), 45);

@@ -10,6 +10,7 @@
 #include "common/sesion.h"
 #include "data/db_dll.h"
 #include "data/platform/connection.h"
+#include "plataforma.h"
 
 namespace ixo::test {
 namespace {
@@ -409,6 +410,7 @@ TEST_F(Grabacion, AgregarTodas) {
 // not at all, the operator gets one message that says which, and no statement is repeated on a
 // new connection outside the transaction.
 TEST_F(Grabacion, ConexionPerdidaEnCadaPasoGrabaTodoONada) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     base->AgregarCliente("11201001", "ACME SA", "30712345671");
     base->AgregarInputVentas("   1", "", "");
     auto cpte = Cpte(7, 60, 6, "71000000000060", "130", "100", "21");

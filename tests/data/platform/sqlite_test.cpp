@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "data/platform/sqlite/connection.h"
+#include "plataforma.h"
 #include "suite.h"
 
 using namespace ixo;
@@ -51,6 +52,7 @@ TEST_F(Sqlite, OpenFailuresLandInTheErrorsCollectionAndCreateNothing) {
 // The file renamed away under an open connection: the next statement reports a network failure
 // (native 11) and the connection stays broken, even with the file back, until it is reopened.
 TEST_F(Sqlite, LostFileIsANetworkFailureUntilReopened) {
+    IXO_NO_EN_WINDOWS(test::kArchivoAbiertoNoSeMueve);
     CrearArchivoSqlite(tmp / "GESTION.sqlite", "CREATE TABLE T (a INT); INSERT INTO T VALUES (1);");
     Connection cnn;
     cnn.Open(CadenaSqlite("GESTION"));
