@@ -175,6 +175,10 @@ TEST(WSAA, TicketDocumentsAndExpiry) {
         {"first line of a multi-line ticket", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", false,
          true},
         // Found by fuzzing: the refused ticket stayed readable through ObtenerTagXml.
+        // Found by fuzzing: an element named loginCmsReturn inside a field made the ticket read
+        // as a loginCms answer, and refused.
+        {"a ticket holding an element named loginCmsReturn",
+         ticket(FechaHoraArgentina(ahora + 3600), "<x><ns:loginCmsReturn xmlns:ns=\"urn:x\"/></x>"), true, false},
         {"a ticket without a sign leaves nothing to read",
          "<loginTicketResponse><credentials><token>TOK=</token><sign> </sign></credentials></loginTicketResponse>",
          false, true},

@@ -162,11 +162,12 @@ bool WSAA::AnalizarXml(const std::string& documento) {
     // A loginCms answer carries the ticket as escaped text.
     const Variant envuelto = ObtenerTagXml("loginCmsReturn");
     const Variant raiz = ObtenerTagXml("loginTicketResponse");
+    // The ticket itself first: whatever its fields hold, it is no loginCms answer.
+    if (!raiz.EsNull() && TomarTicket(documento)) return true;
     std::string ticket;
     if (!envuelto.EsNull()) {
         ticket = envuelto.Texto();
     } else if (!raiz.EsNull()) {
-        if (TomarTicket(documento)) return true;
         // A failed analysis leaves nothing to read, as for any other document.
         OlvidarAnalisis();
         return FallarSinLanzar("El ticket de acceso analizado no trae token y sign: pida uno nuevo");
