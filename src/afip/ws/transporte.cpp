@@ -1,7 +1,7 @@
 #include "afip/ws/transporte.h"
+#include "afip/ws/transporte_interno.h"
 #include "afip/ws/errores_openssl.h"
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -13,13 +13,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
-#include "common/proceso.h"
 
 namespace ixo::afip::ws {
 namespace {
-
-std::atomic<int> gSeguridadReducida{-1};  // -1: not decided, read the environment
-RespuestaSimulada gSimulada;
 
 void IniciarCurl() {
     static std::once_flag una;
@@ -99,20 +95,6 @@ bool FallaTransitoria(const ResultadoHttp& r) {
         default:
             return false;
     }
-}
-
-void SimularRespuestas(RespuestaSimulada responder) { gSimulada = std::move(responder); }
-
-void PermitirSeguridadTlsReducida(bool permitir) { gSeguridadReducida = permitir ? 1 : 0; }
-
-bool SeguridadTlsReducida() {
-    int v = gSeguridadReducida.load();
-    if (v < 0) {
-        auto e = proceso::Entorno("CONSULTAIXO_AFIP_TLS_NIVEL");
-        v = (e && *e == "1") ? 1 : 0;
-        gSeguridadReducida = v;
-    }
-    return v == 1;
 }
 
 struct ClienteHttps::Impl {
@@ -221,7 +203,7 @@ void ClienteHttps::Proxy(const std::string& proxy) { p_->proxy = proxy; }
 long ClienteHttps::ConexionesNuevas() const { return p_->conexiones; }
 
 ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
-    if (gSimulada) return gSimulada(url, cuerpo);
+    if (const RespuestaSimulada& simulada = RespuestasSimuladas()) return simulada(url, cuerpo);
     CURL* c = static_cast<CURL*>(Comenzar(url, soapAction, cuerpo));
     return Concluir(curl_easy_perform(c));
 }

@@ -16,13 +16,13 @@
 // body (the signed login or the ticket) is written only after the server's chain has been found
 // to end in one of the file's certificates.
 #include "afip/ws/transporte.h"
+#include "afip/ws/transporte_interno.h"
 
 #include <windows.h>
 #include <wincrypt.h>
 #include <winhttp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -32,13 +32,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "common/proceso.h"
 
 namespace ixo::afip::ws {
 namespace {
-
-std::atomic<int> gSeguridadReducida{-1};
-RespuestaSimulada gSimulada;
 
 std::wstring Ancho(const std::string& s) {
     if (s.empty()) return {};
@@ -263,20 +259,6 @@ bool FallaTransitoria(const ResultadoHttp& r) {
     }
 }
 
-void SimularRespuestas(RespuestaSimulada responder) { gSimulada = std::move(responder); }
-
-void PermitirSeguridadTlsReducida(bool permitir) { gSeguridadReducida = permitir ? 1 : 0; }
-
-bool SeguridadTlsReducida() {
-    int v = gSeguridadReducida.load();
-    if (v < 0) {
-        auto e = proceso::Entorno("CONSULTAIXO_AFIP_TLS_NIVEL");
-        v = (e && *e == "1") ? 1 : 0;
-        gSeguridadReducida = v;
-    }
-    return v == 1;
-}
-
 struct ClienteHttps::Impl {
     Manija sesion;
     Manija conexion;        // to anfitrion:puerto; WinHTTP keeps its sockets alive underneath
@@ -347,7 +329,7 @@ void ClienteHttps::Proxy(const std::string& proxy) { p_->proxy = proxy; }
 long ClienteHttps::ConexionesNuevas() const { return p_->conexiones; }
 
 ResultadoHttp ClienteHttps::Post(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
-    if (gSimulada) return gSimulada(url, cuerpo);
+    if (const RespuestaSimulada& simulada = RespuestasSimuladas()) return simulada(url, cuerpo);
     ResultadoHttp r;
     Impl& s = *p_;
     if (s.proxy != s.proxySesion) s.AbrirSesion();
