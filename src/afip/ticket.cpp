@@ -87,13 +87,7 @@ std::int64_t VencimientoConocido(const std::string& ruta) {
 }
 
 std::string FechaHoraLocal(std::int64_t utc) {
-    const std::time_t t = static_cast<std::time_t>(utc);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = proceso::HoraLocal(static_cast<std::time_t>(utc));
     char buf[64];
     std::strftime(buf, sizeof buf, "%d/%m/%Y a las %H:%M", &tm);
     return buf;

@@ -110,4 +110,14 @@ std::string CarpetaConBarra(const std::string& carpeta) {
     return carpeta + sep;
 }
 
+std::tm HoraLocal(std::time_t t) {
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return tm;
+}
+
 }  // namespace ixo::proceso

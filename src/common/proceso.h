@@ -5,6 +5,7 @@
 // Folders (documented in the README):
 //   application folder  CONSULTAIXO_APPDIR, else the executable's folder
 //   embedded data       CONSULTAIXO_DATA, else "<application folder>/datos"
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,5 +32,8 @@ std::optional<std::string> Entorno(const std::string& nombre);
 
 // The folder ending in the platform's separator ("\" on Windows, "/" elsewhere).
 std::string CarpetaConBarra(const std::string& carpeta);
+
+// The local calendar time of `t`, safe from any thread on every system.
+std::tm HoraLocal(std::time_t t);
 
 }  // namespace ixo::proceso

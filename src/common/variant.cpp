@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/proceso.h"
+
 namespace ixo {
 
 namespace {
@@ -104,13 +106,7 @@ bool FechaHora::Valida() const {
 }
 
 FechaHora FechaHora::Ahora() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = proceso::HoraLocal(std::time(nullptr));
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 

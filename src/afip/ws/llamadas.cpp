@@ -225,12 +225,7 @@ void RegistrarLlamada(const std::string& operacion, const std::string& cuit, con
         const auto ahora = std::chrono::system_clock::now();
         const std::time_t seg = std::chrono::system_clock::to_time_t(ahora);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ahora.time_since_epoch()).count() % 1000;
-        std::tm tm{};
-#ifdef _WIN32
-        localtime_s(&tm, &seg);
-#else
-        localtime_r(&seg, &tm);
-#endif
+        const std::tm tm = proceso::HoraLocal(seg);
         char hora[96];
         std::snprintf(hora, sizeof hora, "%04d%02d%02d-%02d%02d%02d.%03d-%04u", tm.tm_year + 1900, tm.tm_mon + 1,
                       tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms),
