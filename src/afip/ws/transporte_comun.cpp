@@ -1,5 +1,6 @@
 // What the two transports (libcurl, WinHTTP) share: the answers the tests put in place of a
-// server, and the switch for servers that need the reduced TLS security level.
+// server, the switch for servers that need the reduced TLS security level, and the settings a
+// LoteHttps hands to each of its clients.
 #include "afip/ws/transporte.h"
 #include "afip/ws/transporte_interno.h"
 
@@ -29,6 +30,24 @@ bool SeguridadTlsReducida() {
         gSeguridadReducida = v;
     }
     return v == 1;
+}
+
+std::string LoteHttps::Preparar(const std::string& archivoCA) {
+    for (Ranura& r : ranuras_)
+        if (std::string e = r.cliente->Preparar(archivoCA); !e.empty()) return e;
+    archivoCA_ = archivoCA;
+    preparado_ = true;
+    return {};
+}
+
+void LoteHttps::TiempoEspera(long segundos) {
+    tiempoEspera_ = segundos > 0 ? segundos : 60;
+    for (Ranura& r : ranuras_) r.cliente->TiempoEspera(tiempoEspera_);
+}
+
+void LoteHttps::Proxy(const std::string& proxy) {
+    proxy_ = proxy;
+    for (Ranura& r : ranuras_) r.cliente->Proxy(proxy);
 }
 
 }  // namespace ixo::afip::ws

@@ -527,24 +527,6 @@ void LoteHttps::Maximo(int k) {
     }
 }
 
-std::string LoteHttps::Preparar(const std::string& archivoCA) {
-    for (Ranura& r : ranuras_)
-        if (std::string e = r.cliente->Preparar(archivoCA); !e.empty()) return e;
-    archivoCA_ = archivoCA;
-    preparado_ = true;
-    return {};
-}
-
-void LoteHttps::TiempoEspera(long segundos) {
-    tiempoEspera_ = segundos > 0 ? segundos : 60;
-    for (Ranura& r : ranuras_) r.cliente->TiempoEspera(tiempoEspera_);
-}
-
-void LoteHttps::Proxy(const std::string& proxy) {
-    proxy_ = proxy;
-    for (Ranura& r : ranuras_) r.cliente->Proxy(proxy);
-}
-
 void LoteHttps::Compartir(ClienteHttps&) {}
 
 int LoteHttps::Enviar(const std::string& url, const std::string& soapAction, const std::string& cuerpo) {
